@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing form26as need.
+# Runs apt-get as root, or through sudo otherwise. Installs only what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and tests
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev
+  # PDF (MuPDF is a static library whose dependencies must be installed by hand)
+  libmupdf-dev mupdf-tools
+  libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
+  libgumbo-dev libmujs-dev zlib1g-dev
+  # Unicode rules
+  libicu-dev
+  # workbook
+  libxlsxwriter-dev
+  # window
+  qt6-base-dev fonts-noto-core fonts-liberation2
+  # test statement generator and test helpers
+  libcairo2-dev qpdf libzip-dev libpugixml-dev
+  libreoffice-calc-nogui xvfb
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

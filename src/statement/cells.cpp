@@ -1,0 +1,125 @@
+#include "statement/cells.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "statement/text.h"
+
+namespace form26as {
+namespace {
+
+std::string without_commas(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (ch != ',') out.push_back(ch);
+  }
+  return out;
+}
+
+// Matches "-?digits(.digits)?" and, when ascii is given, writes the same number in ASCII digits.
+bool scan_numeric(std::string_view text, std::string* ascii) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') {
+    if (ascii) ascii->push_back('-');
+    ++i;
+  }
+  auto digits = [&]() {
+    std::size_t count = 0;
+    while (i < text.size()) {
+      std::size_t j = i;
+      int d = digit_value(next_code_point(text, j));
+      if (d < 0) break;
+      if (ascii) ascii->push_back(static_cast<char>('0' + d));
+      i = j;
+      ++count;
+    }
+    return count;
+  };
+  if (digits() == 0) return false;
+  if (i < text.size() && text[i] == '.') {
+    if (ascii) ascii->push_back('.');
+    ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+}  // namespace
+
+Cell clean(const Cell& cell) {
+  if (!cell) return std::nullopt;
+  const std::string& text = *cell;
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t c = next_code_point(text, i);
+    if (is_whitespace(c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    if (c == U'\uFFFD' && i - start != 3) {
+      append_utf8(out, c);  // malformed input byte: keep the text valid UTF-8
+    } else {
+      out.append(text, start, i - start);
+    }
+  }
+  return out;
+}
+
+bool is_int_like(std::string_view text) {
+  if (text.empty()) return false;
+  std::string s = without_commas(text);
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i == s.size()) return false;
+  while (i < s.size()) {
+    if (digit_value(next_code_point(s, i)) < 0) return false;
+  }
+  return true;
+}
+
+bool match_numeric(std::string_view text) { return scan_numeric(text, nullptr); }
+
+Value to_number(const Value& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (!text) return value;
+  std::string s = without_commas(*text);
+  std::string ascii;
+  ascii.reserve(s.size());
+  if (!scan_numeric(s, &ascii)) return value;
+  double result = 0.0;
+  auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), result);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large for a double: keep the text (a workbook cannot store infinity). A magnitude too
+    // small for a double rounds to zero, which is the nearest double.
+    bool nonzero_integer_part = false;
+    for (char ch : ascii) {
+      if (ch == '.') break;
+      if (ch >= '1' && ch <= '9') nonzero_integer_part = true;
+    }
+    if (nonzero_integer_part) return value;
+    return ascii[0] == '-' ? -0.0 : 0.0;
+  }
+  if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(result)) return value;
+  return result;
+}
+
+Value pick(const Record& record, std::span<const std::string_view> keywords) {
+  std::vector<std::string> lowered;
+  lowered.reserve(keywords.size());
+  for (auto k : keywords) lowered.push_back(to_lower(k));
+  for (const auto& [key, value] : record.entries) {
+    std::string lower_key = to_lower(key);
+    for (const auto& k : lowered) {
+      if (lower_key.find(k) != std::string::npos) return value;
+    }
+  }
+  return Absent{};
+}
+
+}  // namespace form26as

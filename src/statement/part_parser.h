@@ -1,0 +1,54 @@
+// Turns the raw rows of one statement part into party records and transaction records.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "statement/types.h"
+
+namespace form26as {
+
+// The six kinds of row.
+enum class RowKind { blank, gross, party_header, txn_header, data, other };
+
+// The name of a row kind, as written in this header ("blank", "party_header", ...).
+std::string_view row_kind_name(RowKind kind);
+
+// A raw row with its absent cells removed; the texts stay in order, empty texts included.
+using CompressedRow = std::vector<std::string>;
+
+// Context entries that a block part's transaction records carry from their party.
+inline constexpr std::string_view PARTY_NAME_KEY = "_Party Name";
+inline constexpr std::string_view TAN_PAN_KEY = "_TAN / PAN";
+inline constexpr std::string_view ACKNOWLEDGEMENT_KEY = "_Acknowledgement";
+
+// Keyword sets that find a party's columns.
+inline constexpr std::array<std::string_view, 2> NAME_KEYWORDS = {"Name of", "Name Of"};
+inline constexpr std::array<std::string_view, 2> TAN_PAN_KEYWORDS = {"TAN", "PAN"};
+inline constexpr std::array<std::string_view, 1> ACK_KEYWORDS = {"Acknowledgement"};
+
+// The parties and transactions of a block part.
+struct BlockPart {
+  std::vector<Record> parties;
+  std::vector<Record> transactions;
+};
+
+// Removes the absent cells of a row.
+CompressedRow compress(const RawRow& row);
+
+// The kind of a compressed row.
+RowKind classify(const CompressedRow& row);
+
+// Pairs header and row position by position, stopping at the shorter; a repeated header keeps
+// its first position and takes the later value.
+Record pair_row(const CompressedRow& header, const CompressedRow& row);
+
+// Parses a block part (I to IX): party rows under party headers, transactions under theirs.
+BlockPart parse_block_part(const std::vector<RawRow>& rows);
+
+// Parses the flat part (X): data rows under the latest transaction header.
+std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows);
+
+}  // namespace form26as

@@ -1,0 +1,51 @@
+// Shared value types of a statement: table cells, raw rows, record values and records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace form26as {
+
+// One table cell: UTF-8 text, or absent (std::nullopt). Empty text and absent are different.
+using Cell = std::optional<std::string>;
+
+// One table row as the PDF layer delivered it, absent cells left in place.
+using RawRow = std::vector<Cell>;
+
+// A value downstream of the reader: absent, text, real number (an amount) or whole number (a count).
+// The four kinds never mix: only real numbers are formatted, right-aligned and totalled.
+using Absent = std::monostate;
+using Value = std::variant<Absent, std::string, double, std::int64_t>;
+
+// An ordered map from header text to value. Entries keep the order in which their keys were
+// first set; setting an existing key replaces the value in place.
+struct Record {
+  std::vector<std::pair<std::string, Value>> entries;
+  std::unordered_map<std::string, std::size_t> position;  // key -> index in entries
+};
+
+// Sets key to value: appends a new entry, or replaces the value of an existing one in place.
+void record_set(Record& record, const std::string& key, Value value);
+
+// The value under key, or nullptr when the record has no such key.
+const Value* record_find(const Record& record, std::string_view key);
+
+// Builds a record from (key, value) pairs in order, with the same replacement rule.
+Record make_record(std::vector<std::pair<std::string, Value>> pairs);
+
+// Value kind tests and accessors.
+inline bool is_absent(const Value& v) { return std::holds_alternative<Absent>(v); }
+inline bool is_text(const Value& v) { return std::holds_alternative<std::string>(v); }
+inline bool is_real(const Value& v) { return std::holds_alternative<double>(v); }
+inline bool is_whole(const Value& v) { return std::holds_alternative<std::int64_t>(v); }
+
+// A cell as a value: absent stays absent, text stays text.
+Value to_value(const Cell& cell);
+
+}  // namespace form26as
