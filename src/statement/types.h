@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,22 @@ inline bool is_whole(const Value& v) { return std::holds_alternative<std::int64_
 
 // A cell as a value: absent stays absent, text stays text.
 Value to_value(const Cell& cell);
+
+// Part numeral -> the cleaned table rows gathered under that part, in gathering order.
+using PartRows = std::map<std::string, std::vector<RawRow>>;
+
+// The assessee's header details: up to six keys ("Data updated till", "PAN", "Financial Year",
+// "Assessment Year", "Name of Assessee", "Address"), each a cell.
+using Meta = std::map<std::string, Cell>;
+
+// One parsed part: its party records and transaction records (Part X has no parties).
+struct ParsedPart {
+  std::string numeral;
+  std::vector<Record> parties;
+  std::vector<Record> transactions;
+};
+
+// All ten parts, in PART_ORDER.
+using Parsed = std::vector<ParsedPart>;
 
 }  // namespace form26as
