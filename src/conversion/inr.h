@@ -1,0 +1,14 @@
+// Rupee amounts as people in India write them: "₹ 12,34,567.89".
+#pragma once
+
+#include <string>
+
+#include "statement/types.h"
+
+namespace form26as {
+
+// An amount with Indian digit grouping and two decimals ("-₹ 1,500.00"); "-" for absent or
+// empty text; any other text is shown as it stands; a whole number is shown as an amount.
+std::string inr(const Value& value);
+
+}  // namespace form26as

@@ -1,0 +1,57 @@
+#include <string>
+
+#include "conversion/convert.h"
+#include "statement/catalogue.h"
+#include "statement/cells.h"
+
+namespace form26as {
+namespace {
+
+constexpr std::string_view TOTAL_DEFAULT = "Total Default";
+constexpr std::string_view DEFAULT_PAYABLE = "Default payable";
+constexpr std::string_view INFO = "Info";
+constexpr std::array<std::string_view, 2> DEPOSITED_KEYWORDS = {"Total TDS", "Total TCS"};
+
+// The "Total Default" of Part X's first record: a number, a text, or absent.
+Value default_total(const std::vector<Record>& records) {
+  if (records.empty()) return Absent{};
+  for (const auto& [key, value] : records.front().entries) {
+    if (key.find(TOTAL_DEFAULT) != std::string::npos) return to_number(value);
+  }
+  return Absent{};
+}
+
+}  // namespace
+
+double deposited_sum(const std::vector<Record>& parties) {
+  double sum = 0.0;
+  for (const auto& party : parties) {
+    Value v = to_number(pick(party, DEPOSITED_KEYWORDS));
+    if (const auto* number = std::get_if<double>(&v)) sum += *number;
+  }
+  return sum;
+}
+
+std::vector<SummaryRow> summarize(const Parsed& parsed) {
+  std::vector<SummaryRow> rows;
+  for (const auto& part : parsed) {
+    if (part.parties.empty() && part.transactions.empty()) continue;
+    SummaryRow row;
+    row.part = part.numeral;
+    row.desc = std::string(part_name(part.numeral).value_or(""));
+    row.rows = static_cast<std::int64_t>(part.transactions.size());
+    if (part.numeral == "X") {
+      row.parties = std::string("-");
+      row.total = default_total(part.transactions);
+      row.nature = std::string(DEFAULT_PAYABLE);
+    } else {
+      row.parties = static_cast<std::int64_t>(part.parties.size());
+      row.total = deposited_sum(part.parties);
+      row.nature = std::string(part_nature(part.numeral).value_or(INFO));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace form26as
