@@ -18,7 +18,7 @@ PACKAGES=(
   # window
   qt6-base-dev fonts-noto-core fonts-liberation2
   # test statement generator and test helpers
-  libcairo2-dev qpdf libzip-dev libpugixml-dev
+  libcairo2-dev qpdf libzip-dev libpugixml-dev nlohmann-json3-dev
   libreoffice-calc-nogui xvfb
 )
 

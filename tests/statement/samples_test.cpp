@@ -1,0 +1,89 @@
+// Reads the shared sample statements (drawn by another producer) and checks that the gathered
+// rows parse into exactly the records their expected results imply.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "statement/catalogue.h"
+#include "statement/cells.h"
+#include "statement/part_parser.h"
+#include "statement/reader.h"
+
+using namespace form26as;
+using json = nlohmann::json;
+
+namespace {
+
+const std::filesystem::path SAMPLES = std::filesystem::path(FORM26AS_SHARED_DIR) / "samples";
+
+json load(const std::string& name) {
+  std::ifstream in(SAMPLES / (name + ".expected.json"));
+  return json::parse(in);
+}
+
+// A value as the expected results write it: numbers for plain decimal texts, else text.
+json as_json(const Value* v) {
+  if (!v) return "";
+  Value n = to_number(*v);
+  if (const auto* d = std::get_if<double>(&n)) return *d;
+  if (const auto* t = std::get_if<std::string>(&n)) return *t;
+  return nullptr;
+}
+
+bool same(const json& expected, const json& got) {
+  if (expected.is_number() && got.is_number())
+    return std::abs(expected.get<double>() - got.get<double>()) < 0.005;
+  return expected == got;
+}
+
+class Samples : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
+  const json expected = load(GetParam());
+  const auto content = read_pdf((SAMPLES / (GetParam() + ".pdf")).string());
+
+  for (const auto& [key, value] : expected["meta"].items()) {
+    ASSERT_TRUE(content.meta.count(key)) << key;
+    EXPECT_EQ(content.meta.at(key), value.get<std::string>()) << key;
+  }
+
+  for (auto numeral : PART_ORDER) {
+    const std::string part(numeral);
+    auto it = content.part_rows.find(part);
+    const std::vector<RawRow> rows = it == content.part_rows.end() ? std::vector<RawRow>{} : it->second;
+    std::vector<Record> parties, txns;
+    if (part == "X") {
+      txns = parse_flat_part(rows);
+    } else {
+      auto parsed = parse_block_part(rows);
+      parties = std::move(parsed.parties);
+      txns = std::move(parsed.transactions);
+    }
+    const json& counts = expected["parts"][part];
+    EXPECT_EQ(parties.size(), counts["parties"].get<std::size_t>()) << "Part " << part;
+    EXPECT_EQ(txns.size(), counts["txns"].get<std::size_t>()) << "Part " << part;
+
+    const std::string sheet = "Part " + part;
+    if (!expected["part_sheets"].contains(sheet)) continue;
+    const json& s = expected["part_sheets"][sheet];
+    ASSERT_EQ(s["rows"].size(), txns.size()) << sheet;
+    for (std::size_t r = 0; r < txns.size(); ++r) {
+      for (std::size_t c = 0; c < s["headers"].size(); ++c) {
+        std::string header = s["headers"][c];
+        const Value* v = record_find(txns[r], header);
+        if (header == "Party Name" || header == "TAN / PAN" || header == "Acknowledgement") {
+          if (const Value* ctx = record_find(txns[r], "_" + header)) v = ctx;
+        }
+        EXPECT_TRUE(same(s["rows"][r][c], as_json(v)))
+            << sheet << " row " << r + 1 << " column " << header << ": expected "
+            << s["rows"][r][c] << ", got " << as_json(v);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, Samples, ::testing::Values("basic", "multipage"));
+
+}  // namespace
