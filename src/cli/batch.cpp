@@ -1,0 +1,132 @@
+#include "cli/batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "cli/password.h"
+#include "conversion/failure.h"
+#include "pdf/document.h"
+
+namespace form26as::cli {
+namespace {
+
+constexpr int PROMPT_TRIES = 3;
+
+struct Shared {
+  explicit Shared(const Options& o) : options(o) {}
+  const Options& options;
+  std::optional<std::string> password;
+  std::mutex prompt_lock;  // one question on the terminal at a time
+  std::mutex output_lock;  // whole lines on stdout and stderr
+  std::atomic<int> finished{0};
+  bool show_progress = false;
+  std::size_t total = 0;
+};
+
+std::string display_name(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  return name.empty() ? path : name;
+}
+
+void clear_progress(const Shared& shared) {
+  if (shared.show_progress) std::fputs("\r\033[K", stderr);
+}
+
+Outcome convert_one(Shared& shared, const std::string& input) {
+  Outcome outcome{input, output_for(shared.options, input), std::nullopt, {}};
+  Progress progress;
+  if (shared.show_progress) {
+    progress = [&shared, name = display_name(input)](int read, int count) {
+      if (read != count && read % 10 != 0) return;
+      std::lock_guard lock(shared.output_lock);
+      std::fprintf(stderr, "\r\033[K[%d/%zu] %s: page %d of %d", shared.finished.load() + 1,
+                   shared.total, name.c_str(), read, count);
+      std::fflush(stderr);
+    };
+  }
+  std::optional<std::string> password = shared.password;
+  int tries = 0;
+  for (;;) {
+    try {
+      outcome.result = convert(input, outcome.output, password, progress);
+      break;
+    } catch (const pdf::PasswordRequired& e) {
+      if (password || !can_prompt()) {
+        outcome.error = failure_text(e);
+        break;
+      }
+    } catch (const pdf::WrongPassword& e) {
+      if (shared.password || !can_prompt() || tries >= PROMPT_TRIES) {
+        outcome.error = failure_text(e);
+        break;
+      }
+    } catch (const std::exception& e) {
+      outcome.error = failure_text(e);
+      break;
+    }
+    // Ask a person on the terminal.
+    std::lock_guard prompt(shared.prompt_lock);
+    std::optional<std::string> answer;
+    {
+      std::lock_guard lock(shared.output_lock);
+      clear_progress(shared);
+      answer = prompt_password(std::string(tries ? "Wrong password. " : "") + "Password for " +
+                               input + " (usually the date of birth as DDMMYYYY): ");
+    }
+    ++tries;
+    if (password) wipe(*password);
+    if (!answer) {
+      outcome.error = "PasswordRequired: " + input + " is password-protected and no password was given";
+      break;
+    }
+    password = std::move(answer);
+  }
+  if (password) wipe(*password);
+  return outcome;
+}
+
+void report(Shared& shared, const Outcome& outcome) {
+  std::lock_guard lock(shared.output_lock);
+  clear_progress(shared);
+  if (!outcome.result) {
+    std::cerr << outcome.input << ": " << outcome.error << "\n" << std::flush;
+  } else if (!shared.options.json) {
+    std::cout << text_report(outcome) << std::flush;
+  }
+}
+
+}  // namespace
+
+std::vector<Outcome> convert_all(const Options& options, std::optional<std::string> password) {
+  Shared shared{options};
+  shared.password = std::move(password);
+  shared.total = options.inputs.size();
+  shared.show_progress = !options.quiet && isatty(STDERR_FILENO);
+  std::vector<Outcome> outcomes(options.inputs.size());
+  int jobs = options.jobs > 0 ? options.jobs
+                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  jobs = std::min<int>(jobs, static_cast<int>(options.inputs.size()));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < options.inputs.size();) {
+      outcomes[i] = convert_one(shared, options.inputs[i]);
+      ++shared.finished;
+      report(shared, outcomes[i]);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < jobs; ++t) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  if (shared.password) wipe(*shared.password);
+  return outcomes;
+}
+
+}  // namespace form26as::cli

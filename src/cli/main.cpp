@@ -1,0 +1,44 @@
+// form26as: converts Form 26AS statements (PDF) into Excel workbooks from the command line.
+#include <iostream>
+
+#include "cli/batch.h"
+#include "cli/password.h"
+
+using namespace form26as::cli;
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::cerr << "form26as: " << e.what() << "\nTry 'form26as --help'.\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "form26as " << FORM26AS_VERSION << "\n";
+    return 0;
+  }
+  std::optional<std::string> password;
+  try {
+    if (options.password_file) password = first_line_of_file(*options.password_file);
+    if (options.password_stdin) password = first_line_of_stdin();
+  } catch (const std::exception& e) {
+    std::cerr << "form26as: " << e.what() << "\n";
+    return 2;
+  }
+  std::vector<Outcome> outcomes = convert_all(options, std::move(password));
+  bool all_ok = true;
+  for (const auto& o : outcomes) all_ok = all_ok && o.result.has_value();
+  if (options.json) {
+    std::cout << "[";
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      std::cout << (i ? ",\n " : "") << json_report(outcomes[i]);
+    }
+    std::cout << "]\n";
+  }
+  return all_ok ? 0 : 1;
+}

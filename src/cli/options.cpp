@@ -1,0 +1,126 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include "conversion/convert.h"
+
+namespace form26as::cli {
+
+const char* const USAGE =
+    "Usage: form26as STATEMENT.pdf [-o OUTPUT.xlsx]\n"
+    "       form26as STATEMENT.pdf... [--out-dir DIR] [-j N]\n"
+    "\n"
+    "Converts Form 26AS statements (PDF) into Excel workbooks. Without -o each workbook is\n"
+    "written beside its statement (or into DIR) as NAME_26AS.xlsx.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE      the workbook to write (one statement only)\n"
+    "      --out-dir DIR      write every workbook into DIR\n"
+    "  -j, --jobs N           convert N statements at once (default: the number of cores)\n"
+    "      --password-file F  read the statements' password from the first line of F\n"
+    "      --password-stdin   read the password from the first line of standard input\n"
+    "      --json             print the results as JSON on standard output\n"
+    "  -q, --quiet            no progress line\n"
+    "  -h, --help             this text\n"
+    "      --version          the program's version\n"
+    "\n"
+    "Statements from the tax portal are usually protected by the date of birth (or of\n"
+    "incorporation) as DDMMYYYY. Without a password option the program asks for it on a\n"
+    "terminal. Passwords are never accepted as plain arguments.\n"
+    "\n"
+    "Exit status: 0 when every statement converted, 1 when any failed, 2 for a usage error.\n";
+
+namespace {
+
+int parse_jobs(const std::string& text) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 256) {
+    throw UsageError("-j needs a whole number from 1 to 256, not '" + text + "'");
+  }
+  return n;
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+  Options options;
+  bool only_paths = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](const std::string& name) -> std::string {
+      if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+      return args[++i];
+    };
+    auto inline_value = [&](const std::string& name, std::string& out) {
+      if (arg.rfind(name + "=", 0) == 0) {
+        out = arg.substr(name.size() + 1);
+        return true;
+      }
+      return false;
+    };
+    std::string v;
+    if (only_paths || arg == "-" || arg.empty() || arg[0] != '-') {
+      options.inputs.push_back(arg);
+    } else if (arg == "--") {
+      only_paths = true;
+    } else if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "-o" || arg == "--output") {
+      options.output = value(arg);
+    } else if (inline_value("--output", v)) {
+      options.output = v;
+    } else if (arg == "--out-dir") {
+      options.out_dir = value(arg);
+    } else if (inline_value("--out-dir", v)) {
+      options.out_dir = v;
+    } else if (arg == "-j" || arg == "--jobs") {
+      options.jobs = parse_jobs(value(arg));
+    } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2 && arg[2] != '-') {
+      options.jobs = parse_jobs(arg.substr(2));
+    } else if (inline_value("--jobs", v)) {
+      options.jobs = parse_jobs(v);
+    } else if (arg == "--password-file") {
+      options.password_file = value(arg);
+    } else if (inline_value("--password-file", v)) {
+      options.password_file = v;
+    } else if (arg == "--password-stdin") {
+      options.password_stdin = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "-p" || arg.rfind("--password", 0) == 0) {
+      // Never echo what followed: it may be the password itself.
+      throw UsageError(
+          "passwords are not accepted as arguments (they would show in the process list and "
+          "the shell history); use --password-file FILE or --password-stdin");
+    } else {
+      throw UsageError("unknown option '" + arg + "'");
+    }
+  }
+  if (options.help || options.version) return options;
+  if (options.inputs.empty()) throw UsageError("no statement given");
+  if (options.output && options.inputs.size() > 1) {
+    throw UsageError("-o names one workbook; with several statements use --out-dir");
+  }
+  if (options.output && options.out_dir) throw UsageError("use either -o or --out-dir, not both");
+  if (options.password_file && options.password_stdin) {
+    throw UsageError("use either --password-file or --password-stdin, not both");
+  }
+  return options;
+}
+
+std::string output_for(const Options& options, const std::string& input) {
+  if (options.output) return *options.output;
+  std::string out = default_out(input);
+  if (options.out_dir) {
+    return (std::filesystem::path(*options.out_dir) / std::filesystem::path(out).filename()).string();
+  }
+  return out;
+}
+
+}  // namespace form26as::cli

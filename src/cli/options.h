@@ -1,0 +1,38 @@
+// The command line's options: which statements to convert, where to, and how.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace form26as::cli {
+
+// A mistake in the command line (exit status 2).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::vector<std::string> inputs;
+  std::optional<std::string> output;         // -o, only with one input
+  std::optional<std::string> out_dir;        // --out-dir
+  int jobs = 0;                              // -j; 0 means the number of cores
+  std::optional<std::string> password_file;  // --password-file
+  bool password_stdin = false;               // --password-stdin
+  bool json = false;                         // --json
+  bool quiet = false;                        // -q
+  bool help = false;                         // -h, --help
+  bool version = false;                      // --version
+};
+
+// The usage text printed by --help.
+extern const char* const USAGE;
+
+// Parses argv (without the program name); throws UsageError.
+Options parse_options(const std::vector<std::string>& args);
+
+// The output path for one input under the options (-o, --out-dir, or beside the input).
+std::string output_for(const Options& options, const std::string& input);
+
+}  // namespace form26as::cli

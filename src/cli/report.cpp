@@ -1,0 +1,124 @@
+#include "cli/report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "conversion/inr.h"
+#include "statement/text.h"
+
+namespace form26as::cli {
+namespace {
+
+std::string pad(const std::string& text, std::size_t width, bool right = false) {
+  std::size_t n = code_points(text);
+  if (n >= width) return text;
+  std::string spaces(width - n, ' ');
+  return right ? spaces + text : text + spaces;
+}
+
+std::string parties_text(const SummaryRow& row) {
+  if (const auto* n = std::get_if<std::int64_t>(&row.parties)) return std::to_string(*n);
+  return std::get<std::string>(row.parties);
+}
+
+std::string meta_text(const Meta& meta, const std::string& key) {
+  auto it = meta.find(key);
+  return it != meta.end() && it->second ? *it->second : "";
+}
+
+}  // namespace
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string json_number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : "null";
+}
+
+std::string text_report(const Outcome& outcome) {
+  const ConversionResult& r = *outcome.result;
+  std::string out = outcome.input + "\n";
+  for (const char* key : {"Name of Assessee", "PAN", "Financial Year", "Assessment Year"}) {
+    std::string value = meta_text(r.meta, key);
+    if (!value.empty()) out += "  " + std::string(key) + ": " + value + "\n";
+  }
+  if (r.rows.empty()) {
+    out += "  No part of the statement holds any record.\n";
+  } else {
+    out += "  " + pad("Part", 5) + pad("Description", 58) + pad("Parties", 8, true) +
+           pad("Rows", 7, true) + pad("Total", 20, true) + "  Nature\n";
+    for (const auto& row : r.rows) {
+      out += "  " + pad(row.part, 5) + pad(row.desc, 58) + pad(parties_text(row), 8, true) +
+             pad(std::to_string(row.rows), 7, true) + pad(inr(row.total), 20, true) + "  " +
+             row.nature + "\n";
+    }
+  }
+  out += "  Total Tax Credit (I+IV+VI): " + inr(r.credit) + "\n";
+  out += "  Saved to: " + outcome.output + "\n";
+  return out;
+}
+
+std::string json_report(const Outcome& outcome) {
+  std::string out = "{\"input\": " + json_string(outcome.input) +
+                    ", \"output\": " + json_string(outcome.output);
+  if (!outcome.result) return out + ", \"error\": " + json_string(outcome.error) + "}";
+  const ConversionResult& r = *outcome.result;
+  out += ", \"meta\": {";
+  bool first = true;
+  for (const auto& [key, value] : r.meta) {
+    out += first ? "" : ", ";
+    first = false;
+    out += json_string(key) + ": " + (value ? json_string(*value) : "null");
+  }
+  out += "}, \"summary\": [";
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const SummaryRow& row = r.rows[i];
+    out += i ? ", " : "";
+    out += "{\"part\": " + json_string(row.part) + ", \"desc\": " + json_string(row.desc) +
+           ", \"parties\": ";
+    if (const auto* n = std::get_if<std::int64_t>(&row.parties)) {
+      out += std::to_string(*n);
+    } else {
+      out += json_string(std::get<std::string>(row.parties));
+    }
+    out += ", \"rows\": " + std::to_string(row.rows) + ", \"total\": ";
+    // The three kinds of total stay apart: a number, a text, or null for absent.
+    if (const auto* d = std::get_if<double>(&row.total)) {
+      out += json_number(*d);
+    } else if (const auto* t = std::get_if<std::string>(&row.total)) {
+      out += json_string(*t);
+    } else if (const auto* w = std::get_if<std::int64_t>(&row.total)) {
+      out += std::to_string(*w);
+    } else {
+      out += "null";
+    }
+    out += ", \"nature\": " + json_string(row.nature) + "}";
+  }
+  out += "], \"credit\": " + json_number(r.credit) + "}";
+  return out;
+}
+
+}  // namespace form26as::cli
