@@ -1,0 +1,63 @@
+#include "workbook/build_workbook.h"
+
+#include "workbook/consolidated.h"
+#include "workbook/index_sheet.h"
+#include "workbook/part_sheet.h"
+#include "workbook/save.h"
+#include "workbook/xlsx_out.h"
+
+namespace form26as {
+
+namespace {
+
+// Drops the unfinished workbook and the temporary file unless the save went through.
+struct Cleanup {
+  XlsxBook& book;
+  std::string tmp;
+  bool saved = false;
+  ~Cleanup() {
+    discard_book(book);
+    if (!saved) remove_temp(tmp);
+  }
+};
+
+// Writes one finished sheet and lets its memory go.
+void emit(XlsxBook& book, Sheet sheet) {
+  sheet.gridlines = true;
+  lxw_worksheet* ws = add_sheet(book, sheet.name);
+  write_sheet(book, ws, sheet);
+}
+
+}  // namespace
+
+WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path) {
+  ensure_writable(out_path);
+  const std::string tmp = make_temp_beside(out_path);
+  XlsxBook book;
+  Cleanup cleanup{book, tmp};
+  book = open_book(tmp, out_path);
+
+  // The library cannot move a sheet: the Index sheet is added first and filled last.
+  lxw_worksheet* index_ws = add_sheet(book, "Index");
+
+  WorkbookResult result;
+  result.parsed = parse_parts(part_rows);
+  std::vector<Record> consolidated = consolidated_records(result.parsed);
+
+  for (const ParsedPart& part : result.parsed) {
+    if (!part.transactions.empty()) emit(book, part_sheet(part));
+  }
+  if (!consolidated.empty()) emit(book, consolidated_sheet(consolidated));
+
+  Sheet index = index_sheet(result.parsed, meta);
+  index.gridlines = true;
+  write_sheet(book, index_ws, index);
+
+  result.credit = credit_total(result.parsed);
+  close_book(book);
+  commit_temp(tmp, out_path);
+  cleanup.saved = true;
+  return result;
+}
+
+}  // namespace form26as

@@ -1,0 +1,14 @@
+// The failure that every step of writing a workbook raises.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace form26as {
+
+// A workbook that cannot be built or saved; the message names the path, sheet or cell and the cause.
+struct WorkbookError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace form26as

@@ -1,0 +1,130 @@
+#include "workbook/index_sheet.h"
+
+#include <array>
+#include <charconv>
+
+#include "statement/catalogue.h"
+#include "statement/cells.h"
+#include "workbook/table.h"
+
+namespace form26as {
+
+namespace {
+
+// The order in which the header details are listed.
+constexpr std::array<std::string_view, 6> DETAIL_KEYS = {"Name of Assessee", "PAN",
+                                                         "Financial Year",   "Assessment Year",
+                                                         "Data updated till", "Address"};
+
+const std::vector<std::string> INDEX_HEADERS = {"Part",     "Description", "Nature",    "Parties",
+                                                "Txn rows", "Total Amount", "Total Tax", "Total Deposited"};
+
+// Column widths of the Index sheet, A to H.
+constexpr std::array<double, 8> INDEX_WIDTHS = {17, 52, 20, 16, 16, 16, 16, 16};
+
+double sum_of(const std::vector<Record>& parties, std::initializer_list<std::string_view> keywords) {
+  double sum = 0.0;
+  for (const Record& party : parties) {
+    Value v = pick(party, keywords);
+    if (is_absent(v)) v = std::string();
+    v = to_number(v);
+    if (const auto* real = std::get_if<double>(&v)) sum += *real;
+  }
+  return sum;
+}
+
+Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
+
+}  // namespace
+
+PartSums part_sums(const ParsedPart& part) {
+  return PartSums{sum_of(part.parties, {"Total Amount", "Total Transaction"}), sum_of(part.parties, {"Total Tax"}),
+                  sum_of(part.parties, {"Total TDS", "Total TCS"})};
+}
+
+double credit_total(const Parsed& parsed) {
+  double credit = 0.0;
+  for (const ParsedPart& part : parsed) {
+    if (part.parties.empty() && part.transactions.empty()) continue;
+    if (is_credit_part(part.numeral)) credit += part_sums(part).deposited;
+  }
+  return credit;
+}
+
+double round2(double x) {
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2);
+  double rounded = 0.0;
+  std::from_chars(buf, res.ptr, rounded);
+  return rounded;
+}
+
+Sheet index_sheet(const Parsed& parsed, const Meta& meta) {
+  Sheet sheet = make_sheet("Index");
+
+  merge(sheet, Range{1, 1, 1, 6});
+  set_value(sheet, 1, 1, Value(std::string("FORM 26AS  -  ANNUAL TAX STATEMENT")));
+  set_font(sheet, 1, 1, title_font());
+  set_fill(sheet, 1, 1, TITLEFILL);
+  set_row_height(sheet, 1, 24);
+
+  int row = 3;
+  for (std::string_view key : DETAIL_KEYS) {
+    auto it = meta.find(std::string(key));
+    if (it == meta.end() || !it->second || it->second->empty()) continue;
+    set_value(sheet, row, 1, Value(std::string(key)));
+    set_font(sheet, row, 1, label_font());
+    set_value(sheet, row, 2, Value(*it->second));
+    set_font(sheet, row, 2, cell_font());
+    ++row;
+  }
+  const int header_row = row + 1;
+  for (std::size_t j = 0; j < INDEX_HEADERS.size(); ++j) {
+    set_value(sheet, header_row, static_cast<int>(j) + 1, Value(INDEX_HEADERS[j]));
+  }
+  style_header(sheet, header_row, static_cast<int>(INDEX_HEADERS.size()));
+  if (header_row - 2 >= 3) box(sheet, 3, 1, header_row - 2, 2);
+
+  double credit = 0.0;
+  row = header_row + 1;
+  for (const ParsedPart& part : parsed) {
+    if (part.parties.empty() && part.transactions.empty()) continue;
+    const PartSums sums = part_sums(part);
+    const std::array<Value, 8> values = {
+        Value(part.numeral),
+        Value(std::string(part_name(part.numeral).value_or(""))),
+        Value(std::string(part_nature(part.numeral).value_or("Info"))),
+        Value(static_cast<std::int64_t>(part.parties.size())),
+        Value(static_cast<std::int64_t>(part.transactions.size())),
+        sum_value(sums.amount),
+        sum_value(sums.tax),
+        sum_value(sums.deposited)};
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      const int col = static_cast<int>(j) + 1;
+      set_value(sheet, row, col, values[j]);
+      set_font(sheet, row, col, cell_font());
+      set_border(sheet, row, col);
+      if (is_real(values[j])) {
+        set_numfmt(sheet, row, col, NUMFMT);
+        set_alignment(sheet, row, col, RIGHT);
+      }
+    }
+    if (is_credit_part(part.numeral)) credit += sums.deposited;
+    ++row;
+  }
+
+  const int credit_row = row + 1;
+  set_value(sheet, credit_row, 2, Value(std::string("TOTAL TAX CREDIT (Parts I + IV + VI)")));
+  set_font(sheet, credit_row, 2, credit_font());
+  set_value(sheet, credit_row, 8, Value(round2(credit)));
+  set_font(sheet, credit_row, 8, credit_font());
+  set_numfmt(sheet, credit_row, 8, NUMFMT);
+  set_fill(sheet, credit_row, 8, CREDITFILL);
+  set_alignment(sheet, credit_row, 8, RIGHT);
+  box(sheet, credit_row, 2, credit_row, 8);
+
+  for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j) set_column_width(sheet, static_cast<int>(j) + 1, INDEX_WIDTHS[j]);
+  return sheet;
+}
+
+}  // namespace form26as

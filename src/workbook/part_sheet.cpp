@@ -1,0 +1,96 @@
+#include "workbook/part_sheet.h"
+
+#include <array>
+#include <unordered_set>
+
+#include "statement/catalogue.h"
+#include "statement/part_parser.h"
+#include "workbook/table.h"
+
+namespace form26as {
+
+namespace {
+
+// Context entries and the columns that show them.
+constexpr std::array<std::string_view, 3> CONTEXT_KEYS = {PARTY_NAME_KEY, TAN_PAN_KEY, ACKNOWLEDGEMENT_KEY};
+
+}  // namespace
+
+Parsed parse_parts(const PartRows& part_rows) {
+  static const std::vector<RawRow> NO_ROWS;
+  Parsed parsed;
+  parsed.reserve(PART_ORDER.size());
+  for (std::string_view numeral : PART_ORDER) {
+    auto it = part_rows.find(std::string(numeral));
+    const std::vector<RawRow>& rows = it == part_rows.end() ? NO_ROWS : it->second;
+    ParsedPart part;
+    part.numeral = std::string(numeral);
+    if (numeral == "X") {
+      part.transactions = parse_flat_part(rows);
+    } else {
+      BlockPart block = parse_block_part(rows);
+      part.parties = std::move(block.parties);
+      part.transactions = std::move(block.transactions);
+    }
+    parsed.push_back(std::move(part));
+  }
+  return parsed;
+}
+
+std::string part_title(const std::string& numeral) {
+  return "PART-" + numeral + "  |  " + std::string(part_name(numeral).value_or("")) + "  |  " +
+         std::string(part_nature(numeral).value_or("Info"));
+}
+
+std::vector<std::string> part_headers(const std::vector<Record>& transactions) {
+  std::array<bool, 3> context{};
+  std::vector<std::string> statement_cols;
+  std::unordered_set<std::string> seen;
+  for (const Record& txn : transactions) {
+    for (const auto& [key, value] : txn.entries) {
+      if (!key.empty() && key[0] == '_') {
+        for (std::size_t i = 0; i < CONTEXT_KEYS.size(); ++i) context[i] = context[i] || key == CONTEXT_KEYS[i];
+      } else if (seen.insert(key).second) {
+        statement_cols.push_back(key);
+      }
+    }
+  }
+  std::vector<std::string> headers;
+  for (std::size_t i = 0; i < CONTEXT_KEYS.size(); ++i) {
+    if (context[i]) headers.emplace_back(CONTEXT_KEYS[i].substr(1));
+  }
+  headers.insert(headers.end(), statement_cols.begin(), statement_cols.end());
+  return headers;
+}
+
+Sheet part_sheet(const ParsedPart& part) {
+  const std::vector<Record>& txns = part.transactions;
+  const std::vector<std::string> headers = part_headers(txns);
+
+  // The key each column reads. A context column reads its underscored entry, unless a statement
+  // column has the same text: the statement value then fills both columns.
+  std::unordered_set<std::string> statement_cols;
+  for (const Record& txn : txns) {
+    for (const auto& entry : txn.entries) {
+      if (entry.first.empty() || entry.first[0] != '_') statement_cols.insert(entry.first);
+    }
+  }
+  std::vector<std::string> keys;
+  for (const std::string& h : headers) keys.push_back(statement_cols.count(h) ? h : "_" + h);
+
+  Sheet sheet = make_sheet("Part " + part.numeral);
+  TableResult t = write_table(
+      sheet, 1, headers, txns.size(),
+      [&](std::size_t i, std::vector<Value>& values) {
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+          if (const Value* v = record_find(txns[i], keys[j])) values[j] = *v;
+        }
+      },
+      part_title(part.numeral));
+  autosize(sheet, t.widths);
+  freeze_panes(sheet, t.header_row + 1, 1);
+  set_filter(sheet, Range{t.header_row, 1, t.next_row - 2, static_cast<int>(headers.size())});
+  return sheet;
+}
+
+}  // namespace form26as

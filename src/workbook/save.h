@@ -1,0 +1,21 @@
+// The atomic save: a temporary file beside the output, renamed over it once complete.
+#pragma once
+
+#include <string>
+
+namespace form26as {
+
+// Fails with WorkbookError when no workbook can be saved at out_path (missing folder, a folder
+// in its place, a read-only file, a folder that refuses new files). Call before long work.
+void ensure_writable(const std::string& out_path);
+
+// Creates a new empty file in out_path's folder, under a name no other file has, and gives its path.
+std::string make_temp_beside(const std::string& out_path);
+
+// Renames tmp over out_path in one step (an existing file keeps the permissions it had).
+void commit_temp(const std::string& tmp, const std::string& out_path);
+
+// Removes tmp when it exists; never fails.
+void remove_temp(const std::string& tmp) noexcept;
+
+}  // namespace form26as

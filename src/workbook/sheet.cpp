@@ -1,0 +1,127 @@
+#include "workbook/sheet.h"
+
+#include <utility>
+
+namespace form26as {
+
+Sheet make_sheet(std::string name) {
+  Sheet sheet;
+  sheet.name = std::move(name);
+  sheet.style_ids.emplace(Style{}, 0);
+  return sheet;
+}
+
+SheetCell& cell_at(Sheet& sheet, int row, int col) {
+  auto r = static_cast<std::size_t>(row - 1);
+  auto c = static_cast<std::size_t>(col - 1);
+  if (sheet.rows.size() <= r) sheet.rows.resize(r + 1);
+  auto& cells = sheet.rows[r];
+  if (cells.size() <= c) cells.resize(c + 1);
+  cells[c].exists = true;
+  return cells[c];
+}
+
+const SheetCell* find_cell(const Sheet& sheet, int row, int col) {
+  if (row < 1 || col < 1) return nullptr;
+  auto r = static_cast<std::size_t>(row - 1);
+  auto c = static_cast<std::size_t>(col - 1);
+  if (r >= sheet.rows.size() || c >= sheet.rows[r].size()) return nullptr;
+  const SheetCell& cell = sheet.rows[r][c];
+  return cell.exists ? &cell : nullptr;
+}
+
+const Style& style_of(const Sheet& sheet, int row, int col) {
+  const SheetCell* cell = find_cell(sheet, row, col);
+  return sheet.styles[cell ? cell->style : 0];
+}
+
+std::uint32_t intern_style(Sheet& sheet, const Style& style) {
+  auto [it, added] = sheet.style_ids.try_emplace(style, static_cast<std::uint32_t>(sheet.styles.size()));
+  if (added) sheet.styles.push_back(style);
+  return it->second;
+}
+
+namespace {
+
+CellValue to_cell_value(const Value& value) {
+  return std::visit([](const auto& v) -> CellValue { return v; }, value);
+}
+
+CellValue to_cell_value(Value&& value) {
+  return std::visit([](auto&& v) -> CellValue { return std::move(v); }, std::move(value));
+}
+
+template <typename Change>
+void restyle(Sheet& sheet, int row, int col, Change change) {
+  SheetCell& cell = cell_at(sheet, row, col);
+  Style style = sheet.styles[cell.style];
+  change(style);
+  cell.style = intern_style(sheet, style);
+}
+
+}  // namespace
+
+void set_value(Sheet& sheet, int row, int col, const Value& value) {
+  cell_at(sheet, row, col).value = to_cell_value(value);
+}
+
+void set_value(Sheet& sheet, int row, int col, Value&& value) {
+  cell_at(sheet, row, col).value = to_cell_value(std::move(value));
+}
+
+void set_formula(Sheet& sheet, int row, int col, std::string text, double result) {
+  auto index = static_cast<std::uint32_t>(sheet.formulas.size());
+  sheet.formulas.push_back(Formula{std::move(text), result});
+  cell_at(sheet, row, col).value = FormulaRef{index};
+}
+
+void set_font(Sheet& sheet, int row, int col, const Font& font) {
+  restyle(sheet, row, col, [&](Style& s) { s.font = font; });
+}
+
+void set_fill(Sheet& sheet, int row, int col, std::string_view colour) {
+  restyle(sheet, row, col, [&](Style& s) { s.fill = std::string(colour); });
+}
+
+void set_border(Sheet& sheet, int row, int col) {
+  restyle(sheet, row, col, [](Style& s) { s.border = true; });
+}
+
+void set_alignment(Sheet& sheet, int row, int col, const Alignment& alignment) {
+  restyle(sheet, row, col, [&](Style& s) { s.alignment = alignment; });
+}
+
+void set_numfmt(Sheet& sheet, int row, int col, std::string_view code) {
+  restyle(sheet, row, col, [&](Style& s) { s.numfmt = std::string(code); });
+}
+
+void set_style(Sheet& sheet, int row, int col, std::uint32_t style_id) {
+  cell_at(sheet, row, col).style = style_id;
+}
+
+void merge(Sheet& sheet, const Range& range) { sheet.merges.push_back(range); }
+
+void set_row_height(Sheet& sheet, int row, double points) { sheet.row_heights[row] = points; }
+
+void set_column_width(Sheet& sheet, int col, double width) { sheet.column_widths[col] = width; }
+
+void freeze_panes(Sheet& sheet, int row, int col) { sheet.freeze = std::make_pair(row, col); }
+
+void set_filter(Sheet& sheet, const Range& range) { sheet.filter = range; }
+
+std::string column_letters(int col) {
+  std::string letters;
+  while (col > 0) {
+    int rem = (col - 1) % 26;
+    letters.insert(letters.begin(), static_cast<char>('A' + rem));
+    col = (col - 1) / 26;
+  }
+  return letters;
+}
+
+std::string range_ref(const Range& range) {
+  return column_letters(range.first_col) + std::to_string(range.first_row) + ":" +
+         column_letters(range.last_col) + std::to_string(range.last_row);
+}
+
+}  // namespace form26as

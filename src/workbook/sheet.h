@@ -1,0 +1,112 @@
+// An in-memory sheet: cell values and final styles, merges, sizes, panes, filter and grid lines.
+// Styles are set attribute by attribute as the layout rules say; the sheet is written out once,
+// complete, because the xlsx writer fixes a cell's style when the cell is written.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "statement/types.h"
+#include "workbook/styles.h"
+
+namespace form26as {
+
+// A formula (text beginning with "=") with the result it computes, stored next to it.
+struct Formula {
+  std::string text;
+  double result = 0.0;
+};
+
+// Index into Sheet::formulas (keeps the common cell small).
+struct FormulaRef {
+  std::uint32_t index = 0;
+};
+
+// A cell's value: none, text, real number, whole number or formula.
+using CellValue = std::variant<Absent, std::string, double, std::int64_t, FormulaRef>;
+
+struct SheetCell {
+  CellValue value;
+  std::uint32_t style = 0;  // index into Sheet::styles; 0 is the empty style
+  bool exists = false;      // created (by a value or a style), even without either
+};
+
+// A rectangle of cells, 1-based and inclusive.
+struct Range {
+  int first_row = 1;
+  int first_col = 1;
+  int last_row = 1;
+  int last_col = 1;
+};
+
+struct Sheet {
+  std::string name;
+  std::vector<std::vector<SheetCell>> rows;  // rows[r - 1][c - 1]
+  std::vector<Formula> formulas;
+  std::vector<Style> styles{Style{}};        // distinct styles of this sheet; [0] is empty
+  std::map<Style, std::uint32_t> style_ids;  // style -> index in styles
+  std::vector<Range> merges;
+  std::map<int, double> column_widths;  // column -> width in character units
+  std::map<int, double> row_heights;    // row -> height in points
+  std::optional<std::pair<int, int>> freeze;  // top-left cell (row, column) of the scrolling area
+  std::optional<Range> filter;
+  bool gridlines = false;  // shown explicitly
+};
+
+// A new empty sheet with the given name.
+Sheet make_sheet(std::string name);
+
+// The cell at row, col (1-based), created when missing.
+SheetCell& cell_at(Sheet& sheet, int row, int col);
+
+// The cell at row, col, or nullptr when it was never created.
+const SheetCell* find_cell(const Sheet& sheet, int row, int col);
+
+// The style of a cell that exists, or the empty style.
+const Style& style_of(const Sheet& sheet, int row, int col);
+
+// The index of style in the sheet's style table, adding it when new.
+std::uint32_t intern_style(Sheet& sheet, const Style& style);
+
+// Writes a value into a cell (absent leaves the cell without a value); the style stays.
+void set_value(Sheet& sheet, int row, int col, const Value& value);
+void set_value(Sheet& sheet, int row, int col, Value&& value);
+
+// Writes a formula with its computed result into a cell; the style stays.
+void set_formula(Sheet& sheet, int row, int col, std::string text, double result);
+
+// Each setter replaces one attribute of a cell's style and leaves the others.
+void set_font(Sheet& sheet, int row, int col, const Font& font);
+void set_fill(Sheet& sheet, int row, int col, std::string_view colour);
+void set_border(Sheet& sheet, int row, int col);
+void set_alignment(Sheet& sheet, int row, int col, const Alignment& alignment);
+void set_numfmt(Sheet& sheet, int row, int col, std::string_view code);
+
+// Gives a cell a whole style at once (same result as setting each of its attributes in turn on a
+// cell without style).
+void set_style(Sheet& sheet, int row, int col, std::uint32_t style_id);
+
+// Merges a range; its top-left cell carries the value and the style.
+void merge(Sheet& sheet, const Range& range);
+
+// Row height in points, column width in character units.
+void set_row_height(Sheet& sheet, int row, double points);
+void set_column_width(Sheet& sheet, int col, double width);
+
+// Freezes the rows above and the columns left of the given cell.
+void freeze_panes(Sheet& sheet, int row, int col);
+
+// Auto-filter over a range.
+void set_filter(Sheet& sheet, const Range& range);
+
+// Column letters: 1 -> "A", 26 -> "Z", 27 -> "AA".
+std::string column_letters(int col);
+
+// "A1"-style reference of a range, e.g. "A2:L12".
+std::string range_ref(const Range& range);
+
+}  // namespace form26as

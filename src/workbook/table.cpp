@@ -1,0 +1,204 @@
+#include "workbook/table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+#include "statement/cells.h"
+#include "statement/text.h"
+#include "workbook/errors.h"
+
+namespace form26as {
+
+namespace {
+
+// The most rows a sheet can hold.
+constexpr long long MAX_ROWS = 1048576;
+
+Style style_with(std::optional<Font> font, std::optional<std::string_view> fill, bool border,
+                 std::optional<Alignment> alignment, std::optional<std::string_view> numfmt) {
+  Style s;
+  s.font = std::move(font);
+  if (fill) s.fill = std::string(*fill);
+  s.border = border;
+  s.alignment = alignment;
+  if (numfmt) s.numfmt = std::string(*numfmt);
+  return s;
+}
+
+}  // namespace
+
+void style_header(Sheet& sheet, int row, int n) {
+  for (int col = 1; col <= n; ++col) {
+    set_font(sheet, row, col, hdr_font());
+    set_fill(sheet, row, col, DARK);
+    set_border(sheet, row, col);
+    set_alignment(sheet, row, col, CENTRED_WRAP);
+  }
+}
+
+void autosize(Sheet& sheet, const std::vector<int>& widths) {
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    set_column_width(sheet, static_cast<int>(i) + 1, std::min(std::max(widths[i] + 2, 10), 48));
+  }
+}
+
+void box(Sheet& sheet, int r1, int c1, int r2, int c2) {
+  if (r2 < r1 || c2 < c1) return;
+  std::unordered_map<std::uint32_t, std::uint32_t> bordered;  // style -> same style with BORDER
+  for (int row = r1; row <= r2; ++row) {
+    for (int col = c1; col <= c2; ++col) {
+      SheetCell& cell = cell_at(sheet, row, col);
+      auto it = bordered.find(cell.style);
+      if (it == bordered.end()) {
+        Style s = sheet.styles[cell.style];
+        s.border = true;
+        it = bordered.emplace(cell.style, intern_style(sheet, s)).first;
+      }
+      cell.style = it->second;
+    }
+  }
+}
+
+std::string shortest_decimal(double x) {
+  if (!std::isfinite(x)) return std::isnan(x) ? "nan" : (x < 0 ? "-inf" : "inf");
+  char buf[64];
+  // Shortest round-trip digits in scientific form, e.g. "1.2345e+03", then laid out anew.
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  bool negative = sci[0] == '-';
+  if (negative) sci.erase(0, 1);
+  std::size_t e = sci.find('e');
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i) {
+    if (sci[i] != '.') digits.push_back(sci[i]);
+  }
+  int exponent = std::stoi(sci.substr(e + 1));
+  std::string out = negative ? "-" : "";
+  if (x != 0 && (exponent < -4 || exponent >= 16)) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char exp[8];
+    auto r = std::to_chars(exp, exp + sizeof exp, exponent < 0 ? -exponent : exponent);
+    std::string mag(exp, r.ptr);
+    if (mag.size() < 2) mag.insert(0, "0");
+    out += std::string("e") + (exponent < 0 ? "-" : "+") + mag;
+    return out;
+  }
+  auto point = static_cast<long>(exponent) + 1;  // digits before the decimal point
+  auto n = static_cast<long>(digits.size());
+  if (point <= 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (point >= n) {
+    out += digits + std::string(static_cast<std::size_t>(point - n), '0') + ".0";
+  } else {
+    out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
+}
+
+std::optional<int> width_count(const Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return static_cast<int>(code_points(*text));
+  if (const auto* real = std::get_if<double>(&value)) return static_cast<int>(shortest_decimal(*real).size());
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<int>(std::to_string(*whole).size());
+  return std::nullopt;
+}
+
+TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        std::size_t count, const RowSource& row_source, const std::string& title) {
+  const int n = static_cast<int>(headers.size());
+  const long long needed = start_row + 1 + static_cast<long long>(count) + (count > 0 ? 1 : 0);
+  if (needed > MAX_ROWS) {
+    throw WorkbookError("sheet '" + sheet.name + "' would need " + std::to_string(needed) +
+                        " rows; a sheet holds at most 1,048,576");
+  }
+
+  // Title, merged over the table's columns.
+  const int title_row = start_row;
+  merge(sheet, Range{title_row, 1, title_row, n});
+  set_value(sheet, title_row, 1, Value(title));
+  set_font(sheet, title_row, 1, title_font());
+  set_fill(sheet, title_row, 1, TITLEFILL);
+  set_alignment(sheet, title_row, 1, LEFT_CENTRED);
+  set_row_height(sheet, title_row, 22);
+
+  // Header row.
+  const int header_row = start_row + 1;
+  std::vector<int> widths(static_cast<std::size_t>(n));
+  for (int j = 1; j <= n; ++j) {
+    const std::string& header = headers[static_cast<std::size_t>(j - 1)];
+    set_value(sheet, header_row, j, Value(header));
+    widths[static_cast<std::size_t>(j - 1)] = static_cast<int>(code_points(header));
+  }
+  style_header(sheet, header_row, n);
+
+  // Data rows. Every data cell is new, so its whole style is known up front.
+  const std::uint32_t number_style =
+      intern_style(sheet, style_with(cell_font(), std::nullopt, true, RIGHT, NUMFMT));
+  const std::uint32_t other_style =
+      intern_style(sheet, style_with(cell_font(), std::nullopt, true, LEFT_CENTRED, std::nullopt));
+  std::vector<bool> numeric(static_cast<std::size_t>(n), false);
+  std::vector<double> sums(static_cast<std::size_t>(n), 0.0);  // what SUM over the column gives
+  std::vector<Value> values;
+  const int first_data = header_row + 1;
+  sheet.rows.reserve(static_cast<std::size_t>(first_data) + count + 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int row = first_data + static_cast<int>(i);
+    values.assign(static_cast<std::size_t>(n), Value(std::string()));
+    row_source(i, values);
+    for (int j = 1; j <= n; ++j) {
+      auto k = static_cast<std::size_t>(j - 1);
+      Value v = to_number(values[k]);
+      if (auto w = width_count(v); w && *w > widths[k]) widths[k] = *w;
+      if (const auto* real = std::get_if<double>(&v)) {
+        numeric[k] = true;
+        sums[k] += *real;
+        set_style(sheet, row, j, number_style);
+      } else {
+        if (const auto* whole = std::get_if<std::int64_t>(&v)) sums[k] += static_cast<double>(*whole);
+        set_style(sheet, row, j, other_style);
+      }
+      set_value(sheet, row, j, std::move(v));
+    }
+  }
+
+  int next_row = header_row + 1;
+  if (count > 0) {
+    const int total_row = first_data + static_cast<int>(count);
+    const int last_data = total_row - 1;
+    set_value(sheet, total_row, 1, Value(std::string("TOTAL")));
+    set_font(sheet, total_row, 1, label_font());
+    for (int j = 1; j <= n; ++j) {
+      auto k = static_cast<std::size_t>(j - 1);
+      if (!numeric[k]) continue;
+      const std::string letters = column_letters(j);
+      set_formula(sheet, total_row, j,
+                  "=SUM(" + letters + std::to_string(first_data) + ":" + letters + std::to_string(last_data) + ")",
+                  sums[k]);
+      set_font(sheet, total_row, j, label_font());
+      set_numfmt(sheet, total_row, j, NUMFMT);
+      set_alignment(sheet, total_row, j, RIGHT);
+      set_fill(sheet, total_row, j, LIGHT);
+    }
+    for (int j = 1; j <= n; ++j) set_border(sheet, total_row, j);
+    next_row = total_row + 1;
+  }
+
+  box(sheet, header_row, 1, next_row - 1, n);
+  return TableResult{next_row, std::move(widths), header_row};
+}
+
+TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        const std::vector<Record>& records, const std::string& title) {
+  return write_table(
+      sheet, start_row, headers, records.size(),
+      [&](std::size_t i, std::vector<Value>& values) {
+        for (std::size_t j = 0; j < headers.size(); ++j) {
+          if (const Value* v = record_find(records[i], headers[j])) values[j] = *v;
+        }
+      },
+      title);
+}
+
+}  // namespace form26as

@@ -1,0 +1,49 @@
+// The titled-table writer and the helpers every sheet shares: header style, borders, widths.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "statement/types.h"
+#include "workbook/sheet.h"
+
+namespace form26as {
+
+// What write_table gives back.
+struct TableResult {
+  int next_row = 0;         // the first free row below the table
+  std::vector<int> widths;  // width count of each column, in column order
+  int header_row = 0;
+};
+
+// Fills values with record i's values, one per header, in header order.
+using RowSource = std::function<void(std::size_t index, std::vector<Value>& values)>;
+
+// Header look on columns 1..n of a row: hdr_font, DARK fill, BORDER, centred and wrapped.
+void style_header(Sheet& sheet, int row, int n);
+
+// Sets the width of column i to min(max(w + 2, 10), 48) for each count w at position i.
+void autosize(Sheet& sheet, const std::vector<int>& widths);
+
+// BORDER on every cell of the range (cells are created); values and other attributes stay.
+void box(Sheet& sheet, int r1, int c1, int r2, int c2);
+
+// Writes title, header row, data rows and TOTAL row from start_row; count records from row.
+TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        std::size_t count, const RowSource& row, const std::string& title);
+
+// The same for records keyed by header text; a header missing from a record reads as "".
+TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        const std::vector<Record>& records, const std::string& title);
+
+// The shortest decimal text that reads back as x: ".0" on whole values, exponent form
+// ("1e+16", "1e-05") below 0.0001 and from 1e16 in magnitude.
+std::string shortest_decimal(double x);
+
+// How many characters a value adds to its column's width; nullopt for absent (no widening).
+std::optional<int> width_count(const Value& value);
+
+}  // namespace form26as

@@ -1,0 +1,246 @@
+#include "workbook/xlsx_out.h"
+
+#include <cmath>
+#include <vector>
+
+#include "statement/text.h"
+#include "workbook/errors.h"
+
+namespace form26as {
+
+namespace {
+
+lxw_color_t rgb(std::string_view hex) { return static_cast<lxw_color_t>(std::stoul(std::string(hex), nullptr, 16)); }
+
+lxw_format* make_format(XlsxBook& book, const Style& style) {
+  auto it = book.formats.find(style);
+  if (it != book.formats.end()) return it->second;
+  lxw_format* f = workbook_add_format(book.workbook);
+  if (!f) throw WorkbookError("cannot write " + book.target + ": out of memory for a cell format");
+  if (style.font) {
+    format_set_font_name(f, style.font->family.c_str());
+    if (style.font->bold) format_set_bold(f);
+    if (!style.font->colour.empty()) format_set_font_color(f, rgb(style.font->colour));
+    if (style.font->size > 0) format_set_font_size(f, style.font->size);
+  }
+  if (style.fill) {
+    format_set_pattern(f, LXW_PATTERN_SOLID);
+    format_set_fg_color(f, rgb(*style.fill));
+  }
+  if (style.border) {
+    format_set_border(f, LXW_BORDER_THIN);
+    format_set_border_color(f, rgb(THIN_COLOUR));
+  }
+  if (style.alignment) {
+    switch (style.alignment->horizontal) {
+      case HAlign::left: format_set_align(f, LXW_ALIGN_LEFT); break;
+      case HAlign::center: format_set_align(f, LXW_ALIGN_CENTER); break;
+      case HAlign::right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+      case HAlign::none: break;
+    }
+    if (style.alignment->vertical == VAlign::center) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (style.alignment->wrap) format_set_text_wrap(f);
+  }
+  if (style.numfmt) format_set_num_format(f, style.numfmt->c_str());
+  book.formats.emplace(style, f);
+  return f;
+}
+
+bool is_hex(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// Whether text holds "_xHHHH_" at position i.
+bool escape_at(std::string_view text, std::size_t i) {
+  if (i + 7 > text.size() || text[i] != '_' || (text[i + 1] != 'x' && text[i + 1] != 'X')) return false;
+  return is_hex(text[i + 2]) && is_hex(text[i + 3]) && is_hex(text[i + 4]) && is_hex(text[i + 5]) &&
+         text[i + 6] == '_';
+}
+
+std::string where(const Sheet& sheet, int row, int col) {
+  return "sheet '" + sheet.name + "' cell " + column_letters(col) + std::to_string(row);
+}
+
+void check(const XlsxBook& book, lxw_error error, const Sheet& sheet, int row, int col) {
+  if (error != LXW_NO_ERROR) {
+    throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": " + lxw_message(error));
+  }
+}
+
+void check(const XlsxBook& book, lxw_error error, const Sheet& sheet) {
+  if (error != LXW_NO_ERROR) {
+    throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name + "': " + lxw_message(error));
+  }
+}
+
+std::string with_commas(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+  return digits;
+}
+
+void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int row, int col,
+                const std::string& text, lxw_format* format) {
+  std::string stored = xlsx_text(text);
+  std::size_t length = code_points(text);
+  if (length > MAX_TEXT) {
+    throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": a text of " +
+                        with_commas(length) + " characters is longer than the 32,767 a cell can hold");
+  }
+  check(book, worksheet_write_string(ws, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1),
+                                     stored.c_str(), format),
+        sheet, row, col);
+}
+
+void check_finite(const XlsxBook& book, double x, const Sheet& sheet, int row, int col) {
+  if (!std::isfinite(x)) {
+    throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) +
+                        ": the number is beyond the range a cell can hold");
+  }
+}
+
+}  // namespace
+
+std::string lxw_message(lxw_error error) { return lxw_strerror(error); }
+
+std::string xlsx_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (escape_at(text, i)) {
+      out += "_x005F_";
+      ++i;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    char32_t c = next_code_point(text, i);
+    if (c == 0xFFFE) {
+      out += "_xFFFE_";
+    } else if (c == 0xFFFF) {
+      out += "_xFFFF_";
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+XlsxBook open_book(const std::string& file, const std::string& target) {
+  XlsxBook book;
+  book.file = file;
+  book.target = target;
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_FALSE;  // keeps merges and the auto-filter
+  options.tmpdir = nullptr;
+  options.use_zip64 = LXW_FALSE;  // some readers reject ZIP64; a sheet stays far below 4 GB
+  book.workbook = workbook_new_opt(file.c_str(), &options);
+  if (!book.workbook) throw WorkbookError("cannot write " + target + ": the workbook could not be started");
+  book.plain = workbook_add_format(book.workbook);
+  return book;
+}
+
+lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
+  lxw_error valid = workbook_validate_sheet_name(book.workbook, name.c_str());
+  if (valid != LXW_NO_ERROR) {
+    throw WorkbookError("cannot write " + book.target + ", sheet '" + name + "': " + lxw_message(valid));
+  }
+  lxw_worksheet* ws = workbook_add_worksheet(book.workbook, name.c_str());
+  if (!ws) throw WorkbookError("cannot write " + book.target + ": cannot add sheet '" + name + "'");
+  return ws;
+}
+
+void write_sheet(XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
+  std::vector<lxw_format*> formats(sheet.styles.size(), nullptr);
+  for (std::size_t id = 1; id < sheet.styles.size(); ++id) formats[id] = make_format(book, sheet.styles[id]);
+
+  // Merges first: the library formats every cell of a merge like the first one, so cells of the
+  // range that the sheet does not style are reset to no style afterwards.
+  for (const Range& m : sheet.merges) {
+    if (m.first_row == m.last_row && m.first_col == m.last_col) continue;
+    const SheetCell* top = find_cell(sheet, m.first_row, m.first_col);
+    lxw_format* format = top && top->style ? formats[top->style] : book.plain;
+    check(book,
+          worksheet_merge_range(ws, static_cast<lxw_row_t>(m.first_row - 1), static_cast<lxw_col_t>(m.first_col - 1),
+                                static_cast<lxw_row_t>(m.last_row - 1), static_cast<lxw_col_t>(m.last_col - 1), "",
+                                format),
+          sheet, m.first_row, m.first_col);
+    for (int r = m.first_row; r <= m.last_row; ++r) {
+      for (int c = m.first_col; c <= m.last_col; ++c) {
+        if ((r == m.first_row && c == m.first_col) || find_cell(sheet, r, c)) continue;
+        check(book, worksheet_write_blank(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1), book.plain),
+              sheet, r, c);
+      }
+    }
+  }
+
+  for (std::size_t ri = 0; ri < sheet.rows.size(); ++ri) {
+    const int row = static_cast<int>(ri) + 1;
+    const auto& cells = sheet.rows[ri];
+    for (std::size_t ci = 0; ci < cells.size(); ++ci) {
+      const SheetCell& cell = cells[ci];
+      if (!cell.exists) continue;
+      const int col = static_cast<int>(ci) + 1;
+      const auto r = static_cast<lxw_row_t>(ri);
+      const auto c = static_cast<lxw_col_t>(ci);
+      lxw_format* format = formats[cell.style];
+      if (const auto* text = std::get_if<std::string>(&cell.value)) {
+        if (text->empty()) {
+          if (format) check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);
+        } else {
+          write_text(book, ws, sheet, row, col, *text, format);
+        }
+      } else if (const auto* real = std::get_if<double>(&cell.value)) {
+        check_finite(book, *real, sheet, row, col);
+        check(book, worksheet_write_number(ws, r, c, *real, format), sheet, row, col);
+      } else if (const auto* whole = std::get_if<std::int64_t>(&cell.value)) {
+        check(book, worksheet_write_number(ws, r, c, static_cast<double>(*whole), format), sheet, row, col);
+      } else if (const auto* ref = std::get_if<FormulaRef>(&cell.value)) {
+        const Formula& formula = sheet.formulas[ref->index];
+        check_finite(book, formula.result, sheet, row, col);
+        check(book, worksheet_write_formula_num(ws, r, c, formula.text.c_str(), format, formula.result), sheet, row,
+              col);
+      } else if (format) {
+        check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);
+      }
+    }
+  }
+
+  for (const auto& [row, height] : sheet.row_heights) {
+    check(book, worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr), sheet);
+  }
+  for (const auto& [col, width] : sheet.column_widths) {
+    check(book, worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
+          sheet);
+  }
+  if (sheet.freeze) {
+    worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.freeze->first - 1),
+                           static_cast<lxw_col_t>(sheet.freeze->second - 1));
+  }
+  if (sheet.filter) {
+    const Range& f = *sheet.filter;
+    check(book,
+          worksheet_autofilter(ws, static_cast<lxw_row_t>(f.first_row - 1), static_cast<lxw_col_t>(f.first_col - 1),
+                               static_cast<lxw_row_t>(f.last_row - 1), static_cast<lxw_col_t>(f.last_col - 1)),
+          sheet);
+  }
+  worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+}
+
+void close_book(XlsxBook& book) {
+  lxw_workbook* wb = book.workbook;
+  book.workbook = nullptr;
+  lxw_error error = workbook_close(wb);
+  if (error != LXW_NO_ERROR) throw WorkbookError("cannot write " + book.target + ": " + lxw_message(error));
+}
+
+void discard_book(XlsxBook& book) {
+  if (book.workbook) lxw_workbook_free(book.workbook);
+  book.workbook = nullptr;
+}
+
+}  // namespace form26as

@@ -1,0 +1,50 @@
+// Writes finished in-memory sheets through libxlsxwriter, sharing one format per distinct style.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <xlsxwriter.h>
+
+#include "workbook/sheet.h"
+#include "workbook/styles.h"
+
+namespace form26as {
+
+// The most characters a cell's text may hold.
+inline constexpr std::size_t MAX_TEXT = 32767;
+
+// A workbook being written: the library's handle and its cache of formats.
+struct XlsxBook {
+  lxw_workbook* workbook = nullptr;
+  std::string file;    // the file the library writes
+  std::string target;  // the path named in messages
+  std::map<Style, lxw_format*> formats;
+  lxw_format* plain = nullptr;  // a format without any attribute
+};
+
+// Starts a workbook that will be written to file; messages name target.
+XlsxBook open_book(const std::string& file, const std::string& target);
+
+// Appends an empty sheet.
+lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name);
+
+// Writes a finished sheet into an added one.
+void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, const Sheet& sheet);
+
+// Writes the file; the handle is gone afterwards, also on failure.
+void close_book(XlsxBook& book);
+
+// Drops an unfinished workbook without writing anything (no-op after close_book).
+void discard_book(XlsxBook& book);
+
+// A text as stored in the file: invalid UTF-8 replaced by U+FFFD, a literal "_xHHHH_" escaped as
+// "_x005F_xHHHH_", and U+FFFE / U+FFFF written as "_xFFFE_" / "_xFFFF_", so that a reader gets
+// back exactly the text given (after the replacement).
+std::string xlsx_text(std::string_view text);
+
+// The library's error as a sentence.
+std::string lxw_message(lxw_error error);
+
+}  // namespace form26as
