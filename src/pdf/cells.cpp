@@ -1,0 +1,188 @@
+#include "pdf/cells.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+#include "pdf/rulings.h"
+
+namespace form26as::pdf {
+namespace {
+
+// Candidate edges tried from one corner before giving up on it; keeps hostile drawings linear.
+constexpr std::size_t MAX_CANDIDATES = 16;
+
+// The index of the span at one position that could cover `at`: the last one starting at or
+// before at + JOIN_TOLERANCE, or none.
+const Span* span_at(const std::vector<Span>& spans, double at) {
+  auto it = std::upper_bound(spans.begin(), spans.end(), at + JOIN_TOLERANCE,
+                             [](double v, const Span& s) { return v < s.from; });
+  if (it == spans.begin()) return nullptr;
+  return &*(it - 1);
+}
+
+bool covers(const std::vector<Span>& spans, double a, double b) {
+  const Span* s = span_at(spans, a);
+  return s != nullptr && s->to >= b - JOIN_TOLERANCE;
+}
+
+std::size_t position_of(const std::vector<double>& positions, double v) {
+  return static_cast<std::size_t>(std::lower_bound(positions.begin(), positions.end(), v) -
+                                  positions.begin());
+}
+
+struct DisjointSets {
+  std::vector<std::size_t> parent;
+  explicit DisjointSets(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+  std::size_t find(std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  }
+  void join(std::size_t a, std::size_t b) { parent[find(a)] = find(b); }
+};
+
+}  // namespace
+
+RulingIndex index_rulings(const std::vector<Ruling>& merged) {
+  RulingIndex index;
+  for (const Ruling& r : merged) {
+    auto& positions = r.horizontal ? index.ys : index.xs;
+    auto& spans = r.horizontal ? index.horizontal : index.vertical;
+    if (positions.empty() || positions.back() != r.pos) {
+      positions.push_back(r.pos);
+      spans.emplace_back();
+    }
+    spans.back().push_back({r.from, r.to});
+  }
+  return index;
+}
+
+bool covers_horizontal(const RulingIndex& index, std::size_t row, double a, double b) {
+  return covers(index.horizontal[row], a, b);
+}
+
+bool covers_vertical(const RulingIndex& index, std::size_t column, double a, double b) {
+  return covers(index.vertical[column], a, b);
+}
+
+std::vector<Point> find_intersections(const RulingIndex& index) {
+  std::vector<Point> out;
+  for (std::size_t row = 0; row < index.ys.size(); ++row) {
+    const double y = index.ys[row];
+    std::size_t last_column = index.xs.size();  // spans at one y are disjoint but may share an x
+    for (const Span& span : index.horizontal[row]) {
+      auto first = std::lower_bound(index.xs.begin(), index.xs.end(), span.from - JOIN_TOLERANCE);
+      for (auto it = first; it != index.xs.end() && *it <= span.to + JOIN_TOLERANCE; ++it) {
+        const auto column = static_cast<std::size_t>(it - index.xs.begin());
+        if (column == last_column) continue;
+        const Span* v = span_at(index.vertical[column], y);
+        if (v != nullptr && v->to >= y - JOIN_TOLERANCE) {
+          out.push_back({*it, y});
+          last_column = column;
+        }
+      }
+    }
+  }
+  return out;  // rows ascending, x ascending within a row
+}
+
+std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>& intersections) {
+  // Intersections by row (as given) and by column, as indices into ys / xs.
+  std::vector<std::vector<std::size_t>> rows(index.ys.size()), columns(index.xs.size());
+  for (const Point& p : intersections) {
+    const std::size_t row = position_of(index.ys, p.y), column = position_of(index.xs, p.x);
+    if (row >= index.ys.size() || column >= index.xs.size()) continue;
+    rows[row].push_back(column);
+    columns[column].push_back(row);
+  }
+  for (auto& list : rows) std::sort(list.begin(), list.end());
+  for (auto& list : columns) std::sort(list.begin(), list.end());
+
+  std::vector<Rect> cells;
+  std::vector<std::size_t> rights, downs;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const double top = index.ys[row];
+    const auto& in_row = rows[row];
+    for (std::size_t i = 0; i < in_row.size(); ++i) {
+      const std::size_t column = in_row[i];
+      const double left = index.xs[column];
+      // Corners to the right along the top edge from which a ruling goes down.
+      rights.clear();
+      for (std::size_t k = i + 1; k < in_row.size() && rights.size() < MAX_CANDIDATES; ++k) {
+        const double x = index.xs[in_row[k]];
+        if (!covers_horizontal(index, row, left, x)) break;
+        const Span* v = span_at(index.vertical[in_row[k]], top);
+        if (v != nullptr && v->to > top + JOIN_TOLERANCE) rights.push_back(in_row[k]);
+      }
+      if (rights.empty()) continue;
+      // Corners below along the left edge from which a ruling goes right.
+      downs.clear();
+      const auto& in_column = columns[column];
+      auto below = std::upper_bound(in_column.begin(), in_column.end(), row);
+      for (auto it = below; it != in_column.end() && downs.size() < MAX_CANDIDATES; ++it) {
+        const double y = index.ys[*it];
+        if (!covers_vertical(index, column, top, y)) break;
+        const Span* h = span_at(index.horizontal[*it], left);
+        if (h != nullptr && h->to > left + JOIN_TOLERANCE) downs.push_back(*it);
+      }
+      bool found = false;
+      for (std::size_t down : downs) {
+        const double bottom = index.ys[down];
+        for (std::size_t right : rights) {
+          const double x = index.xs[right];
+          if (covers_horizontal(index, down, left, x) && covers_vertical(index, right, top, bottom)) {
+            cells.push_back({left, top, x, bottom});
+            found = true;
+            break;
+          }
+        }
+        if (found) break;
+      }
+    }
+  }
+  return cells;  // by top, then left
+}
+
+std::vector<TableCells> group_tables(const std::vector<Rect>& cells) {
+  DisjointSets sets(cells.size());
+  std::unordered_map<std::uint64_t, std::size_t> owner;  // corner -> first cell holding it
+  owner.reserve(cells.size() * 4);
+  auto key = [](double x, double y) {
+    // Corners come from the same snapped positions, so equal corners have equal bits.
+    const auto xi = static_cast<std::uint64_t>(static_cast<std::int64_t>(x * 64.0)) & 0xffffffffu;
+    const auto yi = static_cast<std::uint64_t>(static_cast<std::int64_t>(y * 64.0)) & 0xffffffffu;
+    return (yi << 32) | xi;
+  };
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Rect& c = cells[i];
+    for (Point p : {Point{c.left, c.top}, Point{c.right, c.top}, Point{c.left, c.bottom},
+                    Point{c.right, c.bottom}}) {
+      auto [it, inserted] = owner.emplace(key(p.x, p.y), i);
+      if (!inserted) sets.join(i, it->second);
+    }
+  }
+  std::unordered_map<std::size_t, std::size_t> table_of;  // set root -> table
+  std::vector<TableCells> tables;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    auto [it, inserted] = table_of.emplace(sets.find(i), tables.size());
+    if (inserted) tables.push_back({cells[i], {}});
+    TableCells& t = tables[it->second];
+    t.cells.push_back(cells[i]);
+    t.box.left = std::min(t.box.left, cells[i].left);
+    t.box.top = std::min(t.box.top, cells[i].top);
+    t.box.right = std::max(t.box.right, cells[i].right);
+    t.box.bottom = std::max(t.box.bottom, cells[i].bottom);
+  }
+  std::stable_sort(tables.begin(), tables.end(), [](const TableCells& a, const TableCells& b) {
+    return a.box.top != b.box.top ? a.box.top < b.box.top : a.box.left < b.box.left;
+  });
+  return tables;
+}
+
+std::vector<TableCells> find_tables(std::vector<Ruling> rulings) {
+  const RulingIndex index = index_rulings(merge_rulings(std::move(rulings)));
+  return group_tables(find_cells(index, find_intersections(index)));
+}
+
+}  // namespace form26as::pdf

@@ -1,0 +1,109 @@
+#include "pdf/grid.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "pdf/text_lines.h"
+
+namespace form26as::pdf {
+namespace {
+
+double centre_x(const Glyph& g) { return (g.box.left + g.box.right) / 2; }
+double centre_y(const Glyph& g) { return (g.box.top + g.box.bottom) / 2; }
+
+std::vector<double> distinct(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+std::size_t index_of(const std::vector<double>& sorted, double v) {
+  return static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) -
+                                  sorted.begin());
+}
+
+}  // namespace
+
+std::vector<std::vector<std::size_t>> glyphs_in_cells(const TableCells& table,
+                                                      const std::vector<Glyph>& glyphs,
+                                                      const std::vector<std::size_t>& by_centre) {
+  std::vector<std::vector<std::size_t>> out(table.cells.size());
+  // The fine grid of every cell edge; each slot belongs to at most one cell.
+  std::vector<double> xs, ys;
+  for (const Rect& c : table.cells) {
+    xs.push_back(c.left);
+    xs.push_back(c.right);
+    ys.push_back(c.top);
+    ys.push_back(c.bottom);
+  }
+  xs = distinct(std::move(xs));
+  ys = distinct(std::move(ys));
+  if (xs.size() < 2 || ys.size() < 2) return out;
+  const std::size_t width = xs.size() - 1;
+  std::vector<int> slot_cell(width * (ys.size() - 1), -1);
+  for (std::size_t i = 0; i < table.cells.size(); ++i) {
+    const Rect& c = table.cells[i];
+    const std::size_t x0 = index_of(xs, c.left), x1 = index_of(xs, c.right);
+    const std::size_t y0 = index_of(ys, c.top), y1 = index_of(ys, c.bottom);
+    for (std::size_t y = y0; y < y1; ++y)
+      for (std::size_t x = x0; x < x1; ++x) slot_cell[y * width + x] = static_cast<int>(i);
+  }
+  // Glyphs whose centre lies within the table's rows, found by binary search.
+  auto first = std::lower_bound(by_centre.begin(), by_centre.end(), table.box.top,
+                                [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
+  for (auto it = first; it != by_centre.end() && centre_y(glyphs[*it]) <= table.box.bottom; ++it) {
+    const Glyph& g = glyphs[*it];
+    const double cx = centre_x(g), cy = centre_y(g);
+    if (cx < table.box.left || cx > table.box.right) continue;
+    auto sx = std::upper_bound(xs.begin(), xs.end(), cx) - xs.begin() - 1;
+    auto sy = std::upper_bound(ys.begin(), ys.end(), cy) - ys.begin() - 1;
+    sx = std::clamp<std::ptrdiff_t>(sx, 0, static_cast<std::ptrdiff_t>(width) - 1);
+    sy = std::clamp<std::ptrdiff_t>(sy, 0, static_cast<std::ptrdiff_t>(ys.size()) - 2);
+    const int cell = slot_cell[static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx)];
+    if (cell >= 0) out[static_cast<std::size_t>(cell)].push_back(*it);
+  }
+  return out;
+}
+
+Table make_grid(const TableCells& table, const std::vector<std::string>& texts) {
+  Table out;
+  out.left = table.box.left;
+  out.top = table.box.top;
+  out.right = table.box.right;
+  out.bottom = table.box.bottom;
+  std::vector<double> lefts, tops;
+  for (const Rect& c : table.cells) {
+    lefts.push_back(c.left);
+    tops.push_back(c.top);
+  }
+  lefts = distinct(std::move(lefts));
+  tops = distinct(std::move(tops));
+  out.rows.assign(tops.size(), std::vector<std::optional<std::string>>(lefts.size()));
+  for (std::size_t i = 0; i < table.cells.size(); ++i) {
+    const Rect& c = table.cells[i];
+    out.rows[index_of(tops, c.top)][index_of(lefts, c.left)] = i < texts.size() ? texts[i] : "";
+  }
+  return out;
+}
+
+std::vector<Table> read_tables(const std::vector<TableCells>& tables,
+                               const std::vector<Glyph>& glyphs) {
+  std::vector<Table> out;
+  if (tables.empty()) return out;
+  std::vector<std::size_t> by_centre(glyphs.size());
+  std::iota(by_centre.begin(), by_centre.end(), 0);
+  std::stable_sort(by_centre.begin(), by_centre.end(), [&](std::size_t a, std::size_t b) {
+    return centre_y(glyphs[a]) < centre_y(glyphs[b]);
+  });
+  out.reserve(tables.size());
+  for (const TableCells& table : tables) {
+    std::vector<std::string> texts;
+    texts.reserve(table.cells.size());
+    for (auto& members : glyphs_in_cells(table, glyphs, by_centre))
+      texts.push_back(block_text(glyphs, std::move(members)));
+    out.push_back(make_grid(table, texts));
+  }
+  return out;
+}
+
+}  // namespace form26as::pdf

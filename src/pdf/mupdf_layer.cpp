@@ -1,0 +1,440 @@
+#include "pdf/mupdf_layer.h"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "pdf/document.h"
+#include "pdf/rulings.h"
+
+namespace form26as::pdf {
+
+// What MuPDF reported through its callbacks while the session was in use.
+struct Reports {
+  bool repaired = false;
+};
+
+struct Session {
+  fz_context* ctx = nullptr;
+  fz_document* doc = nullptr;
+  std::string name;  // for messages
+  Reports reports;
+};
+
+namespace {
+
+constexpr std::size_t HEADER_WINDOW = 1024;  // where "%PDF-" must appear, as readers allow
+
+// --- callbacks ---------------------------------------------------------------------------
+
+void on_warning(void* user, const char* message) {
+  auto* reports = static_cast<Reports*>(user);
+  if (message != nullptr && (std::strstr(message, "repair") != nullptr ||
+                             std::strstr(message, "broken xref") != nullptr))
+    reports->repaired = true;
+}
+
+void on_error(void*, const char*) {}  // errors reach us through fz_catch; nothing is printed
+
+// --- messages ----------------------------------------------------------------------------
+
+[[noreturn]] void throw_damaged(const std::string& name) {
+  throw DamagedPdf(name + " is damaged or incomplete and cannot be read reliably (perhaps the "
+                          "download did not finish). Download the statement again and retry.");
+}
+
+bool repaired(Session& s) {
+  if (s.reports.repaired) return true;
+  pdf_document* pdf = pdf_specifics(s.ctx, s.doc);
+  return pdf != nullptr && pdf_was_repaired(s.ctx, pdf);
+}
+
+// Checks, before MuPDF sees the file, that it exists, can be read and starts like a PDF.
+void check_file(const std::string& path, const std::string& name) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status))
+    throw UnreadableFile(name + " was not found. Check that the file exists and choose it again.");
+  if (std::filesystem::is_directory(status))
+    throw UnreadableFile(name + " is a folder, not a file. Choose the statement PDF itself.");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UnreadableFile(name + " cannot be opened for reading. Check its permissions.");
+  char head[HEADER_WINDOW];
+  in.read(head, sizeof head);
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad()) throw UnreadableFile(name + " cannot be read. Check the file and its disk.");
+  if (got == 0) throw NotAPdf(name + " is empty (0 bytes), so it is not a PDF.");
+  const std::string_view view(head, got);
+  if (view.find("%PDF-") == std::string_view::npos)
+    throw NotAPdf(name + " is not a PDF file. Choose the Form 26AS statement downloaded as PDF.");
+}
+
+// --- collecting the drawing --------------------------------------------------------------
+
+// C++ state of one page's drawing, owned outside every fz_try. The device callbacks reach it
+// through a pointer and never let a C++ exception pass into MuPDF.
+struct Collector {
+  PageDrawing drawing;
+  std::vector<Point> subpath;          // points of the path piece being walked
+  std::vector<bool> straight;          // straight[i]: subpath[i] -> subpath[i+1] is a line
+  bool closed = false;
+  bool fill = false;
+  fz_matrix ctm = fz_identity;
+  bool out_of_memory = false;
+};
+
+struct CollectorDevice {
+  fz_device super;
+  Collector* collector;
+};
+
+Collector& collector_of(fz_device* dev) { return *reinterpret_cast<CollectorDevice*>(dev)->collector; }
+
+bool near(double a, double b) { return std::abs(a - b) <= 0.01; }
+
+// Whether the four points are the corners of an axis-aligned rectangle, in drawing order.
+bool is_rect(const Point* p) {
+  return (near(p[0].x, p[1].x) && near(p[1].y, p[2].y) && near(p[2].x, p[3].x) && near(p[3].y, p[0].y)) ||
+         (near(p[0].y, p[1].y) && near(p[1].x, p[2].x) && near(p[2].y, p[3].y) && near(p[3].x, p[0].x));
+}
+
+// Turns the finished subpath into rulings: a rectangle by the rectangle rule; for strokes,
+// every other straight segment.
+void finish_subpath(Collector& c) noexcept {
+  try {
+    auto& pts = c.subpath;
+    if (pts.size() >= 2) {
+      std::size_t n = pts.size();
+      const bool all_straight = std::all_of(c.straight.begin(), c.straight.end(), [](bool b) { return b; });
+      if (n == 5 && near(pts[4].x, pts[0].x) && near(pts[4].y, pts[0].y)) n = 4;
+      const bool rect = all_straight && n == 4 && (c.closed || c.fill || pts.size() == 5) && is_rect(pts.data());
+      if (rect) {
+        const double left = std::min({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+        const double right = std::max({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+        const double top = std::min({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        const double bottom = std::max({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        rulings_from_rect({left, top, right, bottom}, c.drawing.rulings);
+      } else if (!c.fill) {
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+          if (!c.straight[i]) continue;
+          if (auto r = ruling_from_segment(pts[i], pts[i + 1])) c.drawing.rulings.push_back(*r);
+        }
+        if (c.closed && pts.size() > 2)
+          if (auto r = ruling_from_segment(pts.back(), pts.front())) c.drawing.rulings.push_back(*r);
+      }
+    }
+  } catch (...) {
+    c.out_of_memory = true;
+  }
+  c.subpath.clear();
+  c.straight.clear();
+  c.closed = false;
+}
+
+void add_point(Collector& c, float x, float y, bool straight) noexcept {
+  try {
+    const fz_point p = fz_transform_point(fz_make_point(x, y), c.ctm);
+    if (!c.subpath.empty()) c.straight.push_back(straight);
+    c.subpath.push_back({p.x, p.y});
+  } catch (...) {
+    c.out_of_memory = true;
+  }
+}
+
+void walk_moveto(fz_context*, void* arg, float x, float y) {
+  auto& c = *static_cast<Collector*>(arg);
+  finish_subpath(c);
+  add_point(c, x, y, true);
+}
+void walk_lineto(fz_context*, void* arg, float x, float y) {
+  add_point(*static_cast<Collector*>(arg), x, y, true);
+}
+void walk_curveto(fz_context*, void* arg, float, float, float, float, float x3, float y3) {
+  add_point(*static_cast<Collector*>(arg), x3, y3, false);
+}
+void walk_closepath(fz_context*, void* arg) {
+  auto& c = *static_cast<Collector*>(arg);
+  c.closed = true;
+  const bool had_points = !c.subpath.empty();
+  const Point start = had_points ? c.subpath.front() : Point{};
+  finish_subpath(c);
+  // A path may go on from the start of the closed piece without a moveto.
+  if (had_points) {
+    try {
+      c.subpath.push_back(start);
+    } catch (...) {
+      c.out_of_memory = true;
+    }
+  }
+}
+
+void walk_quadto(fz_context*, void* arg, float, float, float x2, float y2) {
+  add_point(*static_cast<Collector*>(arg), x2, y2, false);
+}
+void walk_curvetovy(fz_context*, void* arg, float, float, float x3, float y3) {
+  add_point(*static_cast<Collector*>(arg), x3, y3, false);
+}
+void walk_rectto(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+  auto& c = *static_cast<Collector*>(arg);
+  finish_subpath(c);
+  add_point(c, x1, y1, true);
+  add_point(c, x2, y1, true);
+  add_point(c, x2, y2, true);
+  add_point(c, x1, y2, true);
+  c.closed = true;
+  finish_subpath(c);
+  add_point(c, x1, y1, true);  // the current point after a rectangle is its first corner
+}
+
+const fz_path_walker WALKER = {walk_moveto, walk_lineto,    walk_curveto,   walk_closepath,
+                               walk_quadto, walk_curvetovy, walk_curvetovy, walk_rectto};
+
+void collect_path(fz_context* ctx, Collector& c, const fz_path* path, fz_matrix ctm, bool fill) {
+  if (c.out_of_memory) return;
+  c.fill = fill;
+  c.ctm = ctm;
+  c.subpath.clear();
+  c.straight.clear();
+  c.closed = false;
+  fz_walk_path(ctx, path, &WALKER, &c);
+  finish_subpath(c);
+}
+
+// Whether a fill cannot be seen on white paper (white or fully transparent).
+bool invisible_fill(fz_context* ctx, fz_colorspace* cs, const float* color, float alpha,
+                    fz_color_params params) {
+  if (alpha <= 0) return true;
+  if (cs == nullptr || color == nullptr) return false;
+  float rgb[3] = {0, 0, 0};
+  fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
+  return rgb[0] >= 0.99f && rgb[1] >= 0.99f && rgb[2] >= 0.99f;
+}
+
+void dev_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
+                   fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+  if (invisible_fill(ctx, cs, color, alpha, params)) return;
+  collect_path(ctx, collector_of(dev), path, ctm, true);
+}
+
+void dev_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state*,
+                     fz_matrix ctm, fz_colorspace*, const float*, float alpha, fz_color_params) {
+  if (alpha <= 0) return;
+  collect_path(ctx, collector_of(dev), path, ctm, false);
+}
+
+void add_glyph(Collector& c, const Glyph& g) noexcept {
+  try {
+    c.drawing.glyphs.push_back(g);
+  } catch (...) {
+    c.out_of_memory = true;
+  }
+}
+
+// Every character of the text, with its box from the font's ascender, descender and advance.
+void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  Collector& c = collector_of(dev);
+  for (const fz_text_span* span = text->head; span != nullptr && !c.out_of_memory; span = span->next) {
+    float ascender = fz_font_ascender(ctx, span->font);
+    float descender = fz_font_descender(ctx, span->font);
+    if (!(ascender - descender > 0.5f && ascender - descender < 3.0f)) {
+      ascender = 0.8f;
+      descender = -0.2f;
+    }
+    for (int i = 0; i < span->len;) {
+      const fz_text_item& item = span->items[i];
+      int n = 1;  // one glyph may carry several characters (a ligature)
+      while (i + n < span->len && span->items[i + n].gid < 0) ++n;
+      const float advance = item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0f;
+      fz_matrix trm = span->trm;
+      trm.e = item.x;
+      trm.f = item.y;
+      const fz_matrix m = fz_concat(trm, ctm);
+      const double size = fz_matrix_expansion(m);
+      for (int k = 0; k < n; ++k) {
+        const int ucs = span->items[i + k].ucs;
+        if (ucs < 0x20 || ucs == 0x7F) continue;  // no character, or a control character
+        const float x0 = advance * static_cast<float>(k) / static_cast<float>(n);
+        const float x1 = advance * static_cast<float>(k + 1) / static_cast<float>(n);
+        const fz_point corners[4] = {
+            fz_transform_point(fz_make_point(x0, descender), m), fz_transform_point(fz_make_point(x1, descender), m),
+            fz_transform_point(fz_make_point(x0, ascender), m), fz_transform_point(fz_make_point(x1, ascender), m)};
+        Glyph g;
+        g.ch = static_cast<char32_t>(ucs);
+        g.size = size;
+        g.box = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+        for (const fz_point& p : corners) {
+          g.box.left = std::min<double>(g.box.left, p.x);
+          g.box.right = std::max<double>(g.box.right, p.x);
+          g.box.top = std::min<double>(g.box.top, p.y);
+          g.box.bottom = std::max<double>(g.box.bottom, p.y);
+        }
+        add_glyph(c, g);
+      }
+      i += n;
+    }
+  }
+}
+
+void dev_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                   fz_colorspace*, const float*, float, fz_color_params) {
+  collect_text(ctx, dev, text, ctm);
+}
+void dev_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+                     fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+  collect_text(ctx, dev, text, ctm);
+}
+void dev_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
+  collect_text(ctx, dev, text, ctm);
+}
+void dev_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                          const fz_stroke_state*, fz_matrix ctm, fz_rect) {
+  collect_text(ctx, dev, text, ctm);
+}
+void dev_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  collect_text(ctx, dev, text, ctm);
+}
+
+fz_device* new_collector_device(fz_context* ctx, Collector* collector) {
+  auto* dev = fz_new_derived_device(ctx, CollectorDevice);
+  dev->super.fill_path = dev_fill_path;
+  dev->super.stroke_path = dev_stroke_path;
+  dev->super.fill_text = dev_fill_text;
+  dev->super.stroke_text = dev_stroke_text;
+  dev->super.clip_text = dev_clip_text;
+  dev->super.clip_stroke_text = dev_clip_stroke_text;
+  dev->super.ignore_text = dev_ignore_text;
+  dev->collector = collector;
+  return &dev->super;
+}
+
+// --- plain C steps under fz_try; each returns 0 on success --------------------------------
+
+int try_open(fz_context* ctx, const char* path, fz_document** out) {
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) { *out = reinterpret_cast<fz_document*>(pdf_open_document(ctx, path)); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+// 1 when a password is needed, 0 when not, -1 on error.
+int try_needs_password(fz_context* ctx, fz_document* doc) {
+  int result = -1;
+  fz_var(result);
+  fz_try(ctx) { result = fz_needs_password(ctx, doc) ? 1 : 0; }
+  fz_catch(ctx) { result = -1; }
+  return result;
+}
+
+// 1 when accepted, 0 when not, -1 on error.
+int try_authenticate(fz_context* ctx, fz_document* doc, const char* password) {
+  int result = -1;
+  fz_var(result);
+  fz_try(ctx) { result = fz_authenticate_password(ctx, doc, password) ? 1 : 0; }
+  fz_catch(ctx) { result = -1; }
+  return result;
+}
+
+int try_count_pages(fz_context* ctx, fz_document* doc, int* count) {
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) { *count = fz_count_pages(ctx, doc); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collector) {
+  fz_page* page = nullptr;
+  fz_device* dev = nullptr;
+  int failed = 0;
+  fz_var(failed);
+  fz_var(page);
+  fz_var(dev);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    dev = new_collector_device(ctx, collector);
+    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+}  // namespace
+
+void SessionDeleter::operator()(Session* session) const noexcept {
+  if (session == nullptr) return;
+  if (session->ctx != nullptr) {
+    fz_drop_document(session->ctx, session->doc);
+    fz_drop_context(session->ctx);
+  }
+  delete session;
+}
+
+std::string display_name(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name.empty() ? path : name;
+}
+
+SessionPtr open_session(const std::string& path, const std::optional<std::string>& password) {
+  const std::string name = display_name(path);
+  check_file(path, name);
+
+  SessionPtr s(new Session);
+  s->name = name;
+  s->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (s->ctx == nullptr) throw std::bad_alloc();
+  fz_set_warning_callback(s->ctx, on_warning, &s->reports);
+  fz_set_error_callback(s->ctx, on_error, nullptr);
+
+  if (try_open(s->ctx, path.c_str(), &s->doc) != 0 || s->doc == nullptr) throw_damaged(name);
+  if (repaired(*s)) throw_damaged(name);
+
+  const int needs = try_needs_password(s->ctx, s->doc);
+  if (needs < 0) throw_damaged(name);
+  if (needs == 1) {
+    if (!password || password->empty())
+      throw PasswordRequired(name + " is password-protected. Enter its password: for statements "
+                                    "from the tax portal it is usually the date of birth (or of "
+                                    "incorporation) written DDMMYYYY, e.g. 16061977.");
+    const int accepted = try_authenticate(s->ctx, s->doc, password->c_str());
+    if (accepted < 0) throw_damaged(name);
+    if (accepted == 0)
+      throw WrongPassword("The password for " + name + " is not correct. For statements from the "
+                          "tax portal it is usually the date of birth (or of incorporation) "
+                          "written DDMMYYYY, e.g. 16061977.");
+  }
+  return s;
+}
+
+int session_page_count(Session& s) {
+  int count = 0;
+  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repaired(s)) throw_damaged(s.name);
+  return count;
+}
+
+PageDrawing draw_page(Session& s, int index) {
+  Collector collector;
+  const int failed = try_run_page(s.ctx, s.doc, index, &collector);
+  if (collector.out_of_memory) throw std::bad_alloc();
+  if (failed != 0) {
+    throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
+                     " cannot be read; the file is damaged. Download the statement again and retry.");
+  }
+  if (repaired(s)) throw_damaged(s.name);
+  return std::move(collector.drawing);
+}
+
+}  // namespace form26as::pdf

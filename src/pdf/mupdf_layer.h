@@ -1,0 +1,35 @@
+// The only place that calls MuPDF: opening a document and drawing a page into plain data.
+// MuPDF's errors (setjmp/longjmp) are turned into the C++ exceptions of document.h here.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pdf/geometry.h"
+
+namespace form26as::pdf {
+
+// One MuPDF context with one open document; used by one thread at a time.
+struct Session;
+struct SessionDeleter {
+  void operator()(Session* session) const noexcept;
+};
+using SessionPtr = std::unique_ptr<Session, SessionDeleter>;
+
+// Opens the PDF at path (password used only when the document asks for one). Throws
+// UnreadableFile, NotAPdf, DamagedPdf, PasswordRequired or WrongPassword.
+SessionPtr open_session(const std::string& path, const std::optional<std::string>& password);
+
+// The number of pages of the open document (throws DamagedPdf when it cannot be counted).
+int session_page_count(Session& session);
+
+// Draws page `index` (0-based) and collects its rulings and glyphs, in points from the page's
+// top-left with rotation and crop box applied. Throws DamagedPdf when the page cannot be read or
+// the file needed repair.
+PageDrawing draw_page(Session& session, int index);
+
+// The file's name as shown in messages (its last path component).
+std::string display_name(const std::string& path);
+
+}  // namespace form26as::pdf
