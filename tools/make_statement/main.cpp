@@ -1,0 +1,163 @@
+// make-statement: writes a generated statement PDF (and, on request, what a reader must find in it).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "statement_gen/draw_statement.h"
+#include "statement_gen/pdf_tools.h"
+#include "statement_gen/presets.h"
+
+using namespace form26as::gen;
+
+namespace {
+
+constexpr const char* HELP = R"(Usage: make-statement [options] -o OUT.pdf
+
+Draws a Form 26AS-shaped statement PDF with made-up data.
+
+Options:
+  --preset NAME      basic (default): Part I with 2 deductors, Part VI over a page break,
+                                      Part X nested, other parts empty, back matter (3 pages)
+                     large:           --pages pages, Part I filled with deductors
+                     empty:           every part empty, back matter
+                     no-tables:       one page of text lines, no tables
+  --pages N          page count for --preset large (default 2000)
+  --rules STYLE      stroked (0.1 pt lines, default) or filled (thin filled rectangles)
+  --no-watermark     leave out the faint picture behind every page
+  --rotate PAGES     rotate the given pages (qpdf range, e.g. 1 or 1-z) by 90 degrees
+  --password PW      encrypt the output (AES-256) with user password PW
+  --expected FILE    also write the rows and header details a reader must find, as JSON
+  -o, --output OUT   the PDF to write
+  -h, --help         this text
+)";
+
+void json_string(std::ostream& os, const std::string& s) {
+  os << '"';
+  for (unsigned char ch : s) {
+    if (ch == '"' || ch == '\\') os << '\\' << ch;
+    else if (ch < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      os << buf;
+    } else os << ch;
+  }
+  os << '"';
+}
+
+void json_cell(std::ostream& os, const ReadCell& c) {
+  if (c) json_string(os, *c);
+  else os << "null";
+}
+
+void write_expected(const std::string& path, const Expected& e) {
+  std::ofstream os(path);
+  if (!os) throw OutputError("cannot write " + path);
+  os << "{\n \"pages\": " << e.pages << ",\n \"meta\": {";
+  bool first = true;
+  for (const auto& [k, v] : e.meta) {
+    os << (first ? "\n  " : ",\n  ");
+    json_string(os, k);
+    os << ": ";
+    json_cell(os, v);
+    first = false;
+  }
+  os << "\n },\n \"part_rows\": {";
+  first = true;
+  for (const auto& [part, rows] : e.part_rows) {
+    os << (first ? "\n  " : ",\n  ");
+    json_string(os, part);
+    os << ": [";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      os << (r ? ",\n   [" : "\n   [");
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        if (c) os << ", ";
+        json_cell(os, rows[r][c]);
+      }
+      os << "]";
+    }
+    os << "\n  ]";
+    first = false;
+  }
+  os << "\n }\n}\n";
+  if (!os) throw OutputError("cannot write " + path);
+}
+
+Statement no_tables() {
+  Statement s;
+  s.page_header = false;
+  s.sections.push_back(TextSection{{"A page of text without any table.", "PART-B is not a part heading."},
+                                   TextStyle{7, false, BLACK}});
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string preset = "basic", out, rules = "stroked", rotate, password, expected;
+  int pages = 2000;
+  bool watermark = true;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string a = argv[i];
+      auto value = [&]() -> std::string {
+        if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+        return argv[++i];
+      };
+      if (a == "-h" || a == "--help") {
+        std::cout << HELP;
+        return 0;
+      } else if (a == "--preset") preset = value();
+      else if (a == "--pages") pages = std::stoi(value());
+      else if (a == "--rules") rules = value();
+      else if (a == "--no-watermark") watermark = false;
+      else if (a == "--rotate") rotate = value();
+      else if (a == "--password") password = value();
+      else if (a == "--expected") expected = value();
+      else if (a == "-o" || a == "--output") out = value();
+      else throw std::invalid_argument("unknown option " + a);
+    }
+    if (out.empty()) throw std::invalid_argument("no output file (-o OUT.pdf)");
+    if (rules != "stroked" && rules != "filled") throw std::invalid_argument("--rules is stroked or filled");
+    if (pages < 1) throw std::invalid_argument("--pages must be at least 1");
+
+    const auto t0 = std::chrono::steady_clock::now();
+    Statement s;
+    if (preset == "basic") s = basic_statement();
+    else if (preset == "large") s = large_statement(pages);
+    else if (preset == "empty") s.sections = empty_parts();
+    else if (preset == "no-tables") s = no_tables();
+    else throw std::invalid_argument("unknown preset " + preset);
+
+    DrawOptions o;
+    o.rules = rules == "filled" ? RuleStyle::filled : RuleStyle::stroked;
+    o.watermark = watermark;
+    o.collect = !expected.empty();
+    const bool post = !rotate.empty() || !password.empty();
+    const std::string drawn = post ? out + ".tmp.pdf" : out;
+    const DrawResult r = draw_statement(s, drawn, o);
+    if (post) {
+      std::string cur = drawn;
+      if (!rotate.empty()) {
+        const std::string next = password.empty() ? out : out + ".rot.pdf";
+        rotate_pages(cur, next, 90, rotate);
+        std::filesystem::remove(cur);
+        cur = next;
+      }
+      if (!password.empty()) {
+        encrypt_pdf(cur, out, password);
+        std::filesystem::remove(cur);
+      }
+    }
+    if (!expected.empty()) write_expected(expected, r.expected);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::cerr << out << ": " << r.expected.pages << " pages in " << secs << " s\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "make-statement: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,469 @@
+#include "statement_gen/draw_statement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
+#include "statement_gen/part_layouts.h"
+
+namespace form26as::gen {
+
+namespace {
+
+constexpr double HEADING_GAP = 3;    // between a heading and its grid
+constexpr double SECTION_GAP = 9;    // after a part
+constexpr double BLANK_ROW = 20;     // an empty part's blank row
+constexpr double KEEP_WITH_NEXT = 48;  // a heading needs this much room for its first rows
+
+const TextStyle BODY{7, false, BLACK};
+const TextStyle HEADING{7, true, DARK_BLUE};
+
+bool word_char(unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch >= 0x80; }
+
+// Length of a whitespace character at s[i] among the common ones (ASCII, no-break space).
+std::size_t sep_length(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b == '-' || b == ' ' || (b >= 0x09 && b <= 0x0D)) return 1;
+  if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) return 2;
+  return 0;
+}
+
+std::vector<double> scaled(const std::vector<double>& widths, double total) {
+  const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+  std::vector<double> out;
+  for (double w : widths) out.push_back(w * total / sum);
+  return out;
+}
+
+GridRow header_row(const HeaderRow& cells, Colour fill, Colour colour, bool bold) {
+  GridRow row;
+  for (const HeaderCell& h : cells) {
+    GridCell c;
+    c.text = h.text;
+    c.mark = h.mark;
+    c.col_span = h.col_span;
+    c.row_span = h.row_span;
+    c.fill = fill;
+    c.colour = colour;
+    c.bold = bold;
+    row.cells.push_back(std::move(c));
+  }
+  return row;
+}
+
+GridRow value_row(const Row& values, const std::vector<int>& spans, const std::string& what) {
+  if (values.size() > spans.size())
+    throw ShapeError(what + " has " + std::to_string(values.size()) + " cells, the layout " +
+                     std::to_string(spans.size()));
+  GridRow row;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    GridCell c;
+    c.text = i < values.size() ? values[i] : "";
+    c.col_span = spans[i];
+    row.cells.push_back(std::move(c));
+  }
+  return row;
+}
+
+struct Drawer {
+  const Statement& s;
+  Canvas& c;
+  const DrawOptions& o;
+  DrawResult& out;
+  double y = MARGIN_TOP;
+  std::optional<std::string> current;
+  bool stopped = false;
+  PageFlow flow;
+  double content_w = 0;
+
+  Drawer(const Statement& st, Canvas& cv, const DrawOptions& op, DrawResult& res) : s(st), c(cv), o(op), out(res) {
+    content_w = A4.width - MARGIN_LEFT - MARGIN_RIGHT;
+    flow.bottom = A4.height - MARGIN_BOTTOM;
+    flow.next_page = [this] {
+      new_page();
+      return y;
+    };
+  }
+
+  double right() const { return MARGIN_LEFT + content_w; }
+
+  void start_page(bool running) {
+    c.begin_page(A4);
+    if (o.watermark) c.image(A4.width / 2 - 170, A4.height / 2 - 170, 340, 340, 2);
+    if (running) {
+      const TextStyle rs{7, false, BLACK};
+      c.text("Assessee PAN: " + s.pan, MARGIN_LEFT, RUNNING_LINE_TOP, rs, Align::left);
+      c.text("Assessee Name: " + s.name, A4.width / 2, RUNNING_LINE_TOP, rs, Align::centre);
+      c.text("Assessment Year: " + s.assessment_year, right(), RUNNING_LINE_TOP, rs, Align::right);
+      y = CONTINUATION_TOP;
+    } else {
+      y = MARGIN_TOP;
+    }
+  }
+  void new_page() { start_page(true); }
+  void ensure(double h) {
+    if (y + h > flow.bottom) new_page();
+  }
+
+  // A free text line at y: recorded, and steering the reader's state like a heading or stop.
+  TextBox line(const std::string& text, double x, const TextStyle& st, Align align = Align::left) {
+    const TextBox box = c.text(text, x, y, st, align);
+    std::string_view t = text;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    if (t.substr(0, 4) == "PART") {
+      if (auto n = heading_numeral(t)) {
+        current = *n;
+        stopped = false;
+      }
+    } else if (t.substr(0, 19) == "Contact Information") {
+      current.reset();
+      stopped = true;
+    }
+    if (o.collect) out.placements.push_back({Placement::line, box.page, box.top, box.bottom, text, std::nullopt});
+    return box;
+  }
+
+  // Wrapped lines down the page.
+  void lines(const std::string& text, const TextStyle& st, Align align = Align::left, bool advance = true) {
+    const double start = y;
+    const double lh = c.line_height(st.size);
+    for (const std::string& l : c.wrap(text, content_w, st)) {
+      ensure(lh);
+      const double x = align == Align::left ? MARGIN_LEFT : align == Align::right ? right() : A4.width / 2;
+      line(l, x, st, align);
+      y += lh;
+    }
+    if (!advance) y = start;
+  }
+
+  // Opens a grid at y in the flow; rows go to the reader's current part when it gathers.
+  GridWriter open_grid(const std::vector<double>& widths) {
+    return GridWriter(c, scaled(widths, content_w), MARGIN_LEFT, y, &flow, o.collect);
+  }
+  void close_grid(GridWriter& w) {
+    const GridBox box = w.finish();
+    const bool gathered = current && !stopped;
+    if (o.collect) {
+      for (const GridPiece& p : box.pieces)
+        out.placements.push_back({Placement::table, p.page, p.top, p.bottom, "", gathered ? current : std::nullopt});
+      if (gathered) {
+        auto& rows = out.expected.part_rows[*current];
+        rows.insert(rows.end(), box.read.begin(), box.read.end());
+      }
+      for (std::size_t i = 0; i < box.rows.size() && i < box.read.size(); ++i) {
+        if (box.rows[i].page != 0) break;
+        header_details(box.read[i]);
+      }
+    }
+    y = box.pieces.empty() ? y : box.pieces.back().bottom;
+  }
+
+  void header_details(const ReadRow& row) {
+    static const std::pair<const char*, const char*> labels[] = {
+        {"Permanent Account Number (PAN)", "PAN"}, {"Financial Year", "Financial Year"},
+        {"Assessment Year", "Assessment Year"}, {"Name of Assessee", "Name of Assessee"},
+        {"Address of Assessee", "Address"}};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (!row[i]) continue;
+      for (const auto& [label, key] : labels)
+        if (*row[i] == label) out.expected.meta[key] = i + 1 < row.size() ? row[i + 1] : std::nullopt;
+    }
+  }
+
+  void first_page() {
+    start_page(false);
+    // The download date, top right; a '\n' in it puts the rest on the next line.
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t nl = s.data_updated.find('\n', from);
+      line(s.data_updated.substr(from, nl == std::string::npos ? std::string::npos : nl - from), right(), BODY,
+           Align::right);
+      y += c.line_height(7);
+      if (nl == std::string::npos) break;
+      from = nl + 1;
+    }
+    if (!s.page_header) return;
+    c.image(MARGIN_LEFT + 4, 38, 38, 38, 1);
+    c.image(A4.width - MARGIN_RIGHT - 26, 40, 16, 36, 0);
+    y = 78;
+    line("Annual Tax Statement", A4.width / 2, TextStyle{12, true, BLACK}, Align::centre);
+    y = 98;
+    auto label = [](const char* text, int span = 1) {
+      GridCell cell;
+      cell.text = text;
+      cell.col_span = span;
+      cell.fill = DARK_BLUE;
+      cell.colour = WHITE;
+      cell.bold = true;
+      return cell;
+    };
+    auto value = [](const std::string& text, int span = 1) {
+      GridCell cell;
+      cell.text = text;
+      cell.col_span = span;
+      cell.align = Align::centre;
+      return cell;
+    };
+    GridWriter w(c, scaled({128, 58, 92, 66, 62, 42, 74, 43}, content_w), MARGIN_LEFT, y, nullptr, o.collect);
+    w.add({{label("Permanent Account Number (PAN)"), value(s.pan), label("Current Status of PAN"), value(s.status),
+            label("Financial Year"), value(s.financial_year), label("Assessment Year"), value(s.assessment_year)}});
+    w.add({{label("Name of Assessee"), value(s.name, 7)}});
+    w.add({{label("Address of Assessee"), value(s.address, 7)}});
+    close_grid(w);
+    y += 12;
+    lines("\xE2\x80\xA2  Above data / Status of PAN is as per the PAN records. To correct any of these details, please "
+          "file a request for correction with the PAN service provider; if the status of PAN looks wrong, contact "
+          "your Assessing Officer.",
+          BODY);
+    y += 4;
+    lines("(All amount values are in INR)", TextStyle{6, false, BLACK}, Align::right);
+    y += 8;
+  }
+
+  void heading(const std::string& text) {
+    ensure(KEEP_WITH_NEXT);
+    lines(text, HEADING);
+    y += HEADING_GAP;
+  }
+
+  void no_transactions() {
+    y += 2;
+    lines("No Transactions Present", BODY);
+  }
+
+  void part(const PartSection& p) {
+    const PartLayout* layout = part_layout(p.numeral);
+    if (!layout) throw ShapeError("no layout for part \"" + p.numeral + "\" (use a TextSection and a GridSection)");
+    heading(p.heading ? *p.heading : layout->heading);
+    if (layout->kind == PartKind::nested) {
+      lines("(All amount values are in INR)", TextStyle{6, false, BLACK}, Align::right);
+      y += 1;
+    }
+    const std::size_t ncols = layout->widths.size();
+    const std::vector<int> pspans = party_spans(*layout);
+    const std::vector<int> tspans(ncols, 1);
+    GridWriter w = open_grid(layout->widths);
+    const bool empty = p.parties.empty() && p.rows.empty() && p.generated_parties == 0;
+    auto party_header = [&] {
+      for (const HeaderRow& r : layout->party_header) w.add(header_row(r, DARK_BLUE, WHITE, false));
+    };
+    auto txn_header = [&] {
+      for (const HeaderRow& r : layout->txn_header) w.add(header_row(r, LIGHT_BLUE, BLACK, false));
+    };
+    auto block = [&](const Party& party) {
+      party_header();
+      w.add(value_row(party.cells, pspans, "Part " + p.numeral + " party row"));
+      txn_header();
+      for (const Row& t : party.txns) w.add(value_row(t, tspans, "Part " + p.numeral + " transaction row"));
+    };
+    if (layout->kind == PartKind::flat) {
+      party_header();
+      for (const Row& r : p.rows) w.add(value_row(r, tspans, "Part " + p.numeral + " row"));
+    } else if (empty && layout->kind == PartKind::block) {
+      party_header();
+      GridRow blank = value_row({}, pspans, "");
+      blank.min_height = BLANK_ROW;
+      w.add(std::move(blank));
+      txn_header();
+    } else if (empty) {
+      party_header();
+    } else {
+      for (const Party& party : p.parties) block(party);
+      for (int i = 0; i < p.generated_parties; ++i) block(p.make_party(i));
+    }
+    if (!layout->gross_label.empty()) {
+      GridRow g;
+      GridCell label;
+      label.text = layout->gross_label;
+      label.col_span = layout->gross_span;
+      label.bold = true;
+      label.align = Align::left;
+      g.cells.push_back(std::move(label));
+      const std::size_t amounts = ncols - static_cast<std::size_t>(layout->gross_span);
+      if (p.gross.size() > amounts) throw ShapeError("Part " + p.numeral + " gross row has too many amounts");
+      for (std::size_t i = 0; i < amounts; ++i) {
+        GridCell a;
+        a.text = i < p.gross.size() ? p.gross[i] : "";
+        g.cells.push_back(std::move(a));
+      }
+      w.add(std::move(g));
+    }
+    close_grid(w);
+    if (empty) no_transactions();
+    if (layout->kind == PartKind::nested) {
+      y += 2;
+      lines("*Notes:", BODY);
+      lines("1.Defaults shown here come from processing of TDS/TCS statements; demands raised by Assessing Officers "
+            "are not included.",
+            BODY);
+      lines("2.Log on to TRACES as a taxpayer for the details.", BODY);
+    }
+    y += SECTION_GAP;
+  }
+
+  void text(const TextSection& t) {
+    for (const std::string& l : t.lines) lines(l, t.style, Align::left, t.advance);
+    if (t.advance) y += 2;
+  }
+
+  void grid(const GridSection& g) {
+    std::vector<double> widths = g.grid.widths;
+    const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (sum > content_w) widths = scaled(widths, content_w);
+    ensure(24);
+    GridWriter w(c, widths, MARGIN_LEFT, y, &flow, o.collect, g.grid.font_size);
+    for (const GridRow& r : g.grid.rows) w.add(r);
+    close_grid(w);
+    y += SECTION_GAP;
+  }
+
+  void table(const std::vector<double>& widths, const std::vector<std::vector<std::string>>& rows) {
+    GridWriter w = open_grid(widths);
+    bool head = true;
+    for (const auto& r : rows) {
+      GridRow row;
+      for (const std::string& v : r) {
+        GridCell cell;
+        cell.text = v;
+        if (head) {
+          cell.fill = DARK_BLUE;
+          cell.colour = WHITE;
+        }
+        row.cells.push_back(std::move(cell));
+      }
+      head = false;
+      w.add(std::move(row));
+    }
+    close_grid(w);
+    y += 4;
+  }
+
+  void back_matter() {
+    ensure(KEEP_WITH_NEXT);
+    lines("Contact Information", HEADING);
+    y += HEADING_GAP;
+    table({218, 347}, {{"Part of Annual Tax Statement", "Contact in case of any clarification"},
+                       {"I", "Deductor"}, {"II", "Deductor"}, {"III", "Deductor"}, {"IV", "Deductor"},
+                       {"V", "Buyer"}, {"VI", "Collector"}, {"VII", "Assessing Officer / Bank"},
+                       {"VIII", "NSDL / E-Filing/ Concerned Bank Branch"},
+                       {"IX", "E-Filing/ Concerned Bank Branch/Seller"}, {"X", "Deductor"}});
+    y += 6;
+    ensure(KEEP_WITH_NEXT);
+    lines("Legends used in Annual Tax Statement", HEADING);
+    y += 4;
+    lines("*Status Of Booking", TextStyle{7, true, BLACK});
+    y += 2;
+    table({95, 157, 313},
+          {{"Legend", "Description", "Definition"},
+           {"U", "Unmatched", "The deductor has not deposited the tax, or the payment particulars given are wrong."},
+           {"M", "Matched", "The deductor has deposited the tax and the particulars agree with the bank's."},
+           {"P", "Provisional", "Credit is provisional; applies only to statements filed by Government deductors."},
+           {"F", "Final", "For non-government deductors: the bank's payment details agree with the statement."},
+           {"O", "Overbooked", "The payment agrees with the deposit, but the statement claims more than was "
+                               "deposited."},
+           {"Z", "Mismatch", "Not credited because of a mismatch."}});
+    lines("**Remarks", TextStyle{7, true, BLACK});
+    y += 2;
+    table({95, 470}, {{"Legend", "Description"},
+                      {"'A'", "Challan corrected after upload by the bank"},
+                      {"'B'", "TDS / TCS statement corrected by the deductor"},
+                      {"'F'", "Certificate for lower or no deduction u/s 197"},
+                      {"'T'", "Transporter"}});
+    for (const char* f : {"# Total Tax Deducted includes TDS, Surcharge and Education Cess",
+                          "## Tax Deducted includes TDS, Surcharge and Education Cess",
+                          "+ Total Tax Collected includes TCS, Surcharge and Education Cess",
+                          "++ Tax Collected includes TCS, Surcharge and Education Cess",
+                          "*** Total TDS Deposited excludes amounts deposited as Fees and Interest"})
+      lines(f, BODY);
+    y += 6;
+    lines("Notes for Annual Tax Statement", HEADING);
+    y += 3;
+    for (const char* n : {"a. Amounts in brackets are reversals (negative entries).",
+                          "b. Credit of TDS/TCS is subject to verification by the Assessing Officer.",
+                          "c. Dates are shown as dd-MMM-yyyy."})
+      lines(n, BODY);
+    y += 4;
+    lines("Glossary", TextStyle{7, true, BLACK});
+    y += 2;
+    table({140, 425}, {{"Abbreviation", "Description"}, {"AY", "Assessment Year"},
+                       {"TDS", "Tax Deducted at Source"}, {"TCS", "Tax Collected at Source"}});
+  }
+
+  void run() {
+    first_page();
+    for (const Section& sec : s.sections) {
+      if (const auto* p = std::get_if<PartSection>(&sec)) part(*p);
+      else if (const auto* t = std::get_if<TextSection>(&sec)) text(*t);
+      else if (const auto* g = std::get_if<GridSection>(&sec)) grid(*g);
+      else if (std::holds_alternative<PageBreak>(sec)) new_page();
+      else back_matter();
+    }
+    // The date as the reader searches page 1's text: lines from the top, joined by '\n'.
+    std::vector<const Placement*> first;
+    for (const Placement& pl : out.placements)
+      if (pl.kind == Placement::line && pl.page == 0) first.push_back(&pl);
+    std::stable_sort(first.begin(), first.end(), [](const Placement* a, const Placement* b) { return a->top < b->top; });
+    std::string page_text;
+    for (const Placement* pl : first) page_text += pl->text + "\n";
+    if (auto d = date_after_label(page_text)) out.expected.meta["Data updated till"] = *d;
+    out.expected.pages = c.page_count();
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> heading_numeral(std::string_view text) {
+  for (std::size_t p = text.find("PART"); p != std::string_view::npos; p = text.find("PART", p + 1)) {
+    if (p > 0 && word_char(static_cast<unsigned char>(text[p - 1]))) continue;
+    std::size_t i = p + 4, seps = 0;
+    while (i < text.size()) {
+      const std::size_t n = sep_length(text, i);
+      if (!n) break;
+      i += n;
+      ++seps;
+    }
+    if (!seps) continue;
+    const std::size_t start = i;
+    while (i < text.size() && (text[i] == 'I' || text[i] == 'V' || text[i] == 'X')) ++i;
+    if (i == start) continue;
+    if (i < text.size() && word_char(static_cast<unsigned char>(text[i]))) continue;
+    return std::string(text.substr(start, i - start));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> date_after_label(std::string_view text) {
+  static constexpr std::string_view LABEL = "Data updated till";
+  for (std::size_t p = text.find(LABEL); p != std::string_view::npos; p = text.find(LABEL, p + 1)) {
+    std::size_t i = p + LABEL.size();
+    while (i < text.size()) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) ++i;
+      else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) i += 2;
+      else break;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-')) ++i;
+    if (i > start) return std::string(text.substr(start, i - start));
+  }
+  return std::nullopt;
+}
+
+DrawResult draw_statement(const Statement& statement, const std::string& path, const DrawOptions& options) {
+  CanvasOptions co;
+  co.rules = options.rules;
+  Canvas canvas(path, co);
+  DrawResult result;
+  Drawer d(statement, canvas, options, result);
+  d.run();
+  canvas.finish();
+  return result;
+}
+
+Expected expected_rows(const Statement& statement) {
+  DrawOptions o;
+  o.watermark = false;
+  return draw_statement(statement, "", o).expected;
+}
+
+}  // namespace form26as::gen

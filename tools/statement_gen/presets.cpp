@@ -1,0 +1,176 @@
+#include "statement_gen/presets.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "statement_gen/draw_statement.h"
+
+namespace form26as::gen {
+
+namespace {
+
+constexpr const char* MONTHS[] = {"Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jan", "Feb", "Mar"};
+
+// A date in FY 2024-25 from a number.
+std::string fy_date(int n) {
+  const int m = n % 12;
+  const int day = 1 + (n * 7 / 12) % 28;
+  return (day < 10 ? "0" : "") + std::to_string(day) + "-" + MONTHS[m] + "-" + (m >= 9 ? "2025" : "2024");
+}
+
+// TAN: 4 letters, 5 digits, 1 letter.
+std::string tan(int n) {
+  static constexpr const char* CITIES[] = {"MUMS", "PNES", "DELR", "BLRK", "CHEV", "HYDA", "KOLN", "AHMT"};
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%05d", (n * 7919 + 10105) % 100000);
+  return std::string(CITIES[n % 8]) + digits + static_cast<char>('A' + (n * 13) % 26);
+}
+
+std::string deductor_name(int n) {
+  static constexpr const char* FIRST[] = {"SAHYADRI", "KAVERI", "NARMADA", "ARAVALI", "GODAVARI", "NILGIRI",
+                                          "VINDHYA", "TAPTI", "KONKAN", "MALABAR", "DECCAN"};
+  static constexpr const char* TRADE[] = {"TRADING", "SOFTWARE", "CO-OPERATIVE BANK", "LOGISTICS", "TEXTILES",
+                                          "ENGINEERING WORKS", "FINANCE"};
+  std::string name = std::string(FIRST[n % 11]) + " " + TRADE[(n / 11) % 7];
+  if (n % 7 == 3) name += " AND ALLIED INFORMATION TECHNOLOGY CONSULTANCY SERVICES";  // wraps in its cell
+  return name + (n % 2 ? " PRIVATE LIMITED" : " LIMITED");
+}
+
+}  // namespace
+
+std::string amount(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", value);
+  return buf;
+}
+
+Party part1_party(int index, int txns) {
+  static constexpr const char* SECTIONS[] = {"194A", "192", "194C", "194J", "194H", "194Q"};
+  Party p;
+  const std::string section = SECTIONS[index % 6];
+  double paid = 0, tax = 0;
+  for (int t = 0; t < txns; ++t) {
+    const double a = 1000.0 * (1 + (index * 31 + t * 17) % 97) + 50.0 * (t % 3);
+    const double x = section == "192" ? a * 0.1 : section == "194C" ? a * 0.01 : a * 0.1;
+    paid += a;
+    tax += x;
+    p.txns.push_back({std::to_string(t + 1), section, fy_date(index * 5 + t), "F", fy_date(index * 5 + t + 2), "-",
+                      amount(a), amount(x), amount(x)});
+  }
+  p.cells = {std::to_string(index + 1), deductor_name(index), tan(index), amount(paid), amount(tax), amount(tax)};
+  return p;
+}
+
+namespace {
+
+// Appends an empty part (in place: GCC 12 misreads moves of the section variant).
+void add_empty_part(std::vector<Section>& v, const char* numeral) {
+  std::get<PartSection>(v.emplace_back(std::in_place_type<PartSection>)).numeral = numeral;
+}
+
+PartSection part_vi() {
+  PartSection vi;
+  vi.numeral = "VI";
+  Party c;
+  c.cells = {"1", "GANGA MOTORS PRIVATE LIMITED", "LKNG04567C", "1890000.00", "18900.00", "18900.00"};
+  c.txns = {{"1", "206CL", "14-Aug-2024", "F", "22-Sep-2024", "-", "1150000.00", "11500.00", "11500.00"},
+            {"2", "206CQ", "09-Jan-2025", "F", "21-Feb-2025", "-", "740000.00", "7400.00", "7400.00"}};
+  vi.parties.push_back(std::move(c));
+  return vi;
+}
+
+PartSection part_x() {
+  PartSection x;
+  x.numeral = "X";
+  Party y1;
+  y1.cells = {"1", "2023-24", "0.00", "0.00", "0.00", "0.00", "400.00", "0.00", "400.00"};
+  y1.txns = {{"1", "PNES12345K", "0.00", "0.00", "0.00", "0.00", "400.00", "0.00", "400.00"}};
+  Party y2;
+  y2.cells = {"2", "2022-23", "1200.00", "0.00", "36.00", "0.00", "0.00", "0.00", "1236.00"};
+  y2.txns = {{"1", "PNES12345K", "800.00", "0.00", "24.00", "0.00", "0.00", "0.00", "824.00"},
+             {"2", "MUMS54321J", "400.00", "0.00", "12.00", "0.00", "0.00", "0.00", "412.00"}};
+  x.parties = {std::move(y1), std::move(y2)};
+  return x;
+}
+
+Statement with_part_one(PartSection one) {
+  Statement s;
+  s.sections.push_back(std::move(one));
+  for (const char* n : {"II", "III", "IV", "V"}) add_empty_part(s.sections, n);
+  s.sections.push_back(part_vi());
+  for (const char* n : {"VII", "VIII", "IX"}) add_empty_part(s.sections, n);
+  s.sections.push_back(part_x());
+  s.sections.emplace_back(std::in_place_type<BackMatter>);
+  return s;
+}
+
+}  // namespace
+
+std::vector<Section> empty_parts() {
+  std::vector<Section> v;
+  for (const char* n : {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}) add_empty_part(v, n);
+  v.emplace_back(std::in_place_type<BackMatter>);
+  return v;
+}
+
+Statement basic_statement() {
+  PartSection one;
+  one.numeral = "I";
+  Party a = part1_party(0, 2);
+  a.cells[1] = "SAHYADRI CO-OPERATIVE BANK LIMITED";
+  Party b = part1_party(3, 2);  // a name long enough to wrap
+  b.cells[0] = "2";
+  // Part VI must start on page 1 and run onto page 2: pick the wrapped name's length that does it.
+  const std::string names[] = {b.cells[1], "ARAVALI TRADING AND INFORMATION TECHNOLOGY CONSULTANCY SERVICES LIMITED",
+                               "ARAVALI TRADING AND ALLIED SERVICES LIMITED"};
+  for (const std::string& name : names) {
+    b.cells[1] = name;
+    PartSection try_one = one;
+    try_one.parties = {a, b};
+    Statement s = with_part_one(std::move(try_one));
+    DrawOptions measure;
+    measure.watermark = false;
+    std::vector<int> vi_pages;
+    for (const Placement& p : draw_statement(s, "", measure).placements)
+      if (p.kind == Placement::table && p.numeral == "VI") vi_pages.push_back(p.page);
+    if (vi_pages == std::vector<int>{0, 1}) return s;
+  }
+  throw ShapeError("the basic statement's Part VI does not run over the first page break");
+}
+
+Statement large_statement(int pages) {
+  auto make = [](int parties) {
+    PartSection one;
+    one.numeral = "I";
+    one.generated_parties = parties;
+    one.make_party = [](int i) { return part1_party(i, 6 + (i * 5) % 9); };
+    return with_part_one(std::move(one));
+  };
+  DrawOptions measure;
+  measure.collect = false;
+  measure.watermark = false;
+  auto count = [&](int parties) { return draw_statement(make(parties), "", measure).expected.pages; };
+  int lo = 1, plo = count(1);
+  const int p1 = plo;
+  if (pages < plo) throw ShapeError("a large statement has at least " + std::to_string(plo) + " pages");
+  if (plo == pages) return make(lo);
+  int hi = -1, phi = 0;
+  int t = lo + (pages - plo) * 4;
+  for (int round = 0; round < 64; ++round) {
+    const int p = count(t);
+    if (p == pages) return make(t);
+    if (p < pages) lo = t, plo = p;
+    else hi = t, phi = p;
+    if (hi < 0) {
+      const double rate = plo > p1 && lo > 1 ? double(lo - 1) / (plo - p1) : 4.0;
+      t = lo + std::max(1, static_cast<int>((pages - plo) * rate));
+    } else {
+      if (hi - lo <= 1) break;
+      t = lo + static_cast<int>(double(hi - lo) * (pages - plo) / (phi - plo));
+      t = std::clamp(t, lo + 1, hi - 1);
+    }
+  }
+  throw ShapeError("no statement of exactly " + std::to_string(pages) + " pages could be laid out");
+}
+
+}  // namespace form26as::gen

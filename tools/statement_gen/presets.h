@@ -1,0 +1,23 @@
+// Ready-made statements for tests, benchmarks and the make-statement program.
+//
+//   Statement basic_statement()              Part I (2 deductors, 4 transactions, one wrapped name),
+//                                            Part VI running from page 1 onto page 2, Part X nested,
+//                                            other parts empty, back matter; 3 pages
+//   Statement large_statement(pages)         exactly `pages` pages, Part I filled with deductors made
+//                                            while drawing (memory stays flat)
+//   Party part1_party(index, txns)           a made-up Part I deductor with txns transactions
+//   std::string amount(value)                163200.00 style: two decimals, no grouping
+#pragma once
+
+#include <string>
+
+#include "statement_gen/statement.h"
+
+namespace form26as::gen {
+
+Statement basic_statement();
+Statement large_statement(int pages);
+Party part1_party(int index, int txns);
+std::string amount(double value);
+
+}  // namespace form26as::gen

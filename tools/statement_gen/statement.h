@@ -1,0 +1,74 @@
+// The statement model: what a generated statement holds, in the order it is drawn.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "statement_gen/canvas.h"
+
+namespace form26as::gen {
+
+// Cell values of one table row, one per cell as the row is laid out (a spanning cell once).
+using Row = std::vector<std::string>;
+
+// A party (deductor, collector, deductee, buyer, seller) and its transactions. In Part X the
+// "party" is a financial-year row and its transactions are the per-TAN rows under it.
+struct Party {
+  Row cells;
+  std::vector<Row> txns;
+};
+
+// One statement part drawn as the portal draws it, under its heading line, as one ruled grid.
+// Row lengths follow the part's layout (part_layouts.h); shorter rows are padded with "".
+struct PartSection {
+  std::string numeral;                // "I" .. "X": picks the layout
+  std::optional<std::string> heading; // the printed heading; default: the portal's heading
+  std::vector<Party> parties;         // block parts I-VI, VIII, IX and the years of Part X
+  std::vector<Row> rows;              // Part VII: the flat table's rows
+  Row gross;                          // amounts of the Gross Total row (IV, V, VIII, IX)
+  // Parties made on the fly while drawing (for very long statements): make_party(i) for
+  // i in [0, generated_parties), drawn after `parties`.
+  int generated_parties = 0;
+  std::function<Party(int index)> make_party;
+};
+
+// Free text lines, drawn one under another (wrapped to the page width). A line whose trimmed text
+// begins "PART" with a numeral, or "Contact Information", steers a reader as a heading or stop.
+struct TextSection {
+  std::vector<std::string> lines;
+  TextStyle style{7, true, DARK_BLUE};
+  bool advance = true;  // false: the next section starts at this text's top (equal tops)
+};
+
+// A custom ruled grid at the left margin, flowing over pages like a part's grid.
+struct GridSection {
+  Grid grid;  // widths summing to more than the page's content width are scaled down
+};
+
+// Starts a new page before the next section.
+struct PageBreak {};
+
+// "Contact Information", its two-column table, the legends tables, notes and glossary.
+struct BackMatter {};
+
+using Section = std::variant<PartSection, TextSection, GridSection, PageBreak, BackMatter>;
+
+struct Statement {
+  std::string data_updated = "Data updated till 6-Jul-2025";  // raw; '\n' draws a second line
+  std::string pan = "ABCPK1234D";
+  std::string status = "Active";
+  std::string financial_year = "2024-25";
+  std::string assessment_year = "2025-26";
+  std::string name = "ANIL KUMAR VERMA";
+  std::string address = "HOUSE 4, LAKE VIEW ROAD\nBHOPAL, MADHYA PRADESH, 462001";  // '\n': line break
+  std::vector<Section> sections;
+  bool page_header = true;  // page 1's title, header table and notes; false: a page with no tables
+};
+
+// All ten parts as the portal draws an empty statement (every part empty), then the back matter.
+std::vector<Section> empty_parts();
+
+}  // namespace form26as::gen

@@ -1,0 +1,65 @@
+// The statement PDF generator: draws Form 26AS-shaped statements with cairo and tells what a
+// correct reader must gather from them. Include this one header.
+//
+// Guide for tests
+// ---------------
+// A preset, drawn and compared with what the reader gathers:
+//
+//   #include "statement_gen/statement_gen.h"
+//   using namespace form26as::gen;
+//
+//   Statement s = basic_statement();                   // or large_statement(2000)
+//   DrawResult r = draw_statement(s, "/tmp/basic.pdf"); // r.expected == expected_rows(s)
+//   const std::vector<ReadRow>& rows = r.expected.part_rows.at("I");
+//   // rows[0] = {"Sr. No.", "Name of Deductor", nullopt, nullopt, nullopt, "TAN of Deductor",
+//   //            "Total Amount Paid/ Credited", "Total Tax Deducted #", "Total TDS Deposited"}
+//   // r.expected.meta.at("PAN") == "ABCPK1234D"; r.expected.pages == 3
+//
+// A custom statement (header details, parts, free lines, a grid of your own, the back matter):
+//
+//   Statement s;
+//   s.data_updated = "Data updated till\n3-Aug-2024";   // date on the next line
+//   PartSection one;
+//   one.numeral = "I";
+//   one.parties.push_back({{"1", "MADE UP TRADERS LIMITED", "PNEM12345A", "1000.00", "100.00", "100.00"},
+//                          {{"1", "194C", "01-Apr-2024", "F", "12-May-2024", "-", "1000.00", "100.00", "100.00"}}});
+//   s.sections.push_back(one);
+//   s.sections.push_back(TextSection{{"PART-B something"}});          // no numeral: changes nothing
+//   s.sections.push_back(TextSection{{"PART-XI Extra"}});             // heading of a part "XI"
+//   Grid g;
+//   g.widths = {100, 100};
+//   g.rows = {GridRow{{GridCell{"Sr. No."}, GridCell{"Value"}}}, GridRow{{GridCell{"1"}, GridCell{"x"}}}};
+//   s.sections.push_back(GridSection{g});                              // gathered under "XI"
+//   s.sections.push_back(PartSection{});  std::get<PartSection>(s.sections.back()).numeral = "VII";
+//   s.sections.push_back(BackMatter{});                                // "Contact Information" ...
+//   Expected e = draw_statement(s, path, {RuleStyle::filled}).expected;
+//
+// Row lengths per part (cells of a party row / a transaction row): I 6/9, II 6/8, III 4/6,
+// IV 7/8, V 6/6, VI 6/9, VII -/9 (PartSection::rows), VIII 8/9, IX 7/8, X 9/9 (parties are years,
+// transactions are TAN rows). Gross Total amounts (PartSection::gross): IV 2, V 1, VIII 3, IX 2.
+//
+// Placing things exactly (low-level): every drawing reports where it landed, in points from the
+// page's top. A text line's top is its box top (baseline - ascent, as MuPDF measures a line); a
+// grid's top is its top rule's centre line.
+//
+//   Canvas c("/tmp/x.pdf");                         // CanvasOptions{RuleStyle::filled} for rectangles
+//   c.begin_page();
+//   TextBox h = c.text("PART-I - Details", 10, 100, TextStyle{7, true});
+//   GridBox t = c.grid(g, 10, h.top);               // table top == heading top
+//   c.finish();
+//
+// Variants: a page with no tables (Statement::page_header = false and only TextSections); pages
+// rotated by rotate_pages() (qpdf --rotate=+90:N, cairo cannot set /Rotate); encrypted copies by
+// encrypt_pdf() (qpdf --encrypt, AES-256); page_count() via qpdf --show-npages.
+//
+// Limits: the reader's heading and stop rules are applied to free text lines only (grid cell
+// text starting with "PART" or "Contact Information" is not treated as a line); the date of
+// "Data updated till" is looked for in page 1's free text lines, top to bottom.
+#pragma once
+
+#include "statement_gen/canvas.h"
+#include "statement_gen/draw_statement.h"
+#include "statement_gen/part_layouts.h"
+#include "statement_gen/pdf_tools.h"
+#include "statement_gen/presets.h"
+#include "statement_gen/statement.h"
