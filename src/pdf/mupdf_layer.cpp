@@ -408,13 +408,13 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
     if (!password || password->empty())
       throw PasswordRequired(name + " is password-protected. Enter its password: for statements "
                                     "from the tax portal it is usually the date of birth (or of "
-                                    "incorporation) written DDMMYYYY, e.g. 16061977.");
+                                    "incorporation) written as eight digits, DDMMYYYY.");
     const int accepted = try_authenticate(s->ctx, s->doc, password->c_str());
     if (accepted < 0) throw_damaged(name);
     if (accepted == 0)
       throw WrongPassword("The password for " + name + " is not correct. For statements from the "
                           "tax portal it is usually the date of birth (or of incorporation) "
-                          "written DDMMYYYY, e.g. 16061977.");
+                          "written as eight digits, DDMMYYYY.");
   }
   return s;
 }

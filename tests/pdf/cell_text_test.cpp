@@ -1,0 +1,133 @@
+// Reading characters as lines and cells, and laying cells out as a grid.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "pdf/grid.h"
+#include "pdf/text_lines.h"
+
+using namespace form26as::pdf;
+
+namespace {
+
+constexpr double SIZE = 7;
+
+// Glyphs of a word set at (x, baseline) in a 7 pt font with 4 pt wide characters and no gaps;
+// boxes like a real font's (ascender 0.93, descender 0.24).
+void word(std::vector<Glyph>& out, double x, double baseline, std::u32string_view text, double size = SIZE,
+          double advance = 4) {
+  for (char32_t c : text) {
+    out.push_back({c, {x, baseline - 0.93 * size, x + advance, baseline + 0.24 * size}, size});
+    x += advance;
+  }
+}
+
+std::string read(const std::vector<Glyph>& glyphs) {
+  std::vector<std::size_t> all(glyphs.size());
+  std::iota(all.begin(), all.end(), 0);
+  return block_text(glyphs, all);
+}
+
+}  // namespace
+
+TEST(CellText, SpacesMarksAndLineBreaks) {
+  struct Case {
+    const char* what;
+    std::vector<Glyph> glyphs;
+    std::string want;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, std::string want, auto&& draw) {
+    Case c{what, {}, std::move(want)};
+    draw(c.glyphs);
+    cases.push_back(std::move(c));
+  };
+  add("explicit space glyphs are kept, two of them too", "PAN of  Deductor", [](auto& g) {
+    word(g, 10, 100, U"PAN of  Deductor");
+  });
+  add("a wide gap reads as one space", "Sr. No.", [](auto& g) {
+    word(g, 10, 100, U"Sr.");
+    word(g, 10 + 12 + 3, 100, U"No.");
+  });
+  add("a narrow gap (kerning) reads as nothing", "Total", [](auto& g) {
+    word(g, 10, 100, U"To");
+    word(g, 10 + 8 + 0.5, 100, U"tal");
+  });
+  add("a small raised mark after a word is a word of its own", "Section 1", [](auto& g) {
+    word(g, 10, 100, U"Section");
+    word(g, 10 + 28, 97, U"1", 5, 2.8);
+  });
+  add("a small mark after a space glyph gets no second space", "Total Tax Deducted #", [](auto& g) {
+    word(g, 10, 100, U"Total Tax Deducted");
+    word(g, 10 + 18 * 4, 100, U" #", 5, 2.5);
+  });
+  add("marks of the same size stay attached", "Remarks**", [](auto& g) { word(g, 10, 100, U"Remarks**"); });
+  add("lines top to bottom joined by a line break", "Total Amount Paid/\nCredited", [](auto& g) {
+    word(g, 10, 108, U"Credited");  // drawn first, read second
+    word(g, 10, 100, U"Total Amount Paid/");
+  });
+  add("characters read left to right whatever the drawing order", "AB", [](auto& g) {
+    word(g, 14, 100, U"B");
+    word(g, 10, 100, U"A");
+  });
+  add("no characters, empty text", "", [](auto&) {});
+  for (const auto& c : cases) EXPECT_EQ(read(c.glyphs), c.want) << c.what;
+}
+
+TEST(CellText, LinesOfAPageHaveTheirTops) {
+  std::vector<Glyph> glyphs;
+  word(glyphs, 10, 100, U"PART-I");
+  word(glyphs, 200, 100.5, U"right");  // same line, slightly off baseline
+  word(glyphs, 10, 115, U"next");
+  const auto lines = group_lines(glyphs);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(line_text(glyphs, lines[0]), "PART-I right");
+  EXPECT_DOUBLE_EQ(lines[0].top, 100 - 0.93 * SIZE);
+  EXPECT_EQ(line_text(glyphs, lines[1]), "next");
+  EXPECT_DOUBLE_EQ(lines[1].top, 115 - 0.93 * SIZE);
+}
+
+TEST(CellText, NonAsciiIsUtf8) {
+  std::vector<Glyph> glyphs;
+  word(glyphs, 10, 100, U"₹ 5 é 𝟙");
+  EXPECT_EQ(read(glyphs), "₹ 5 é 𝟙");
+}
+
+TEST(Grid, GlyphsGoToTheCellHoldingTheirCentre) {
+  // Two cells side by side; the second spans two rows of the first column.
+  TableCells table{{0, 0, 100, 40}, {{0, 0, 50, 20}, {50, 0, 100, 40}, {0, 20, 50, 40}}};
+  std::vector<Glyph> glyphs;
+  word(glyphs, 45, 14, U"ab");   // centres at 47 and 51: "b" overhangs into the next cell
+  word(glyphs, 10, 34, U"c");
+  word(glyphs, 70, 34, U"d");    // lower half of the spanning cell
+  word(glyphs, 120, 14, U"e");   // outside the table
+  std::vector<std::size_t> by_centre(glyphs.size());
+  std::iota(by_centre.begin(), by_centre.end(), 0);
+  std::stable_sort(by_centre.begin(), by_centre.end(), [&](std::size_t a, std::size_t b) {
+    return glyphs[a].box.top + glyphs[a].box.bottom < glyphs[b].box.top + glyphs[b].box.bottom;
+  });
+  const auto members = glyphs_in_cells(table, glyphs, by_centre);
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0], (std::vector<std::size_t>{0}));
+  EXPECT_EQ(members[1], (std::vector<std::size_t>{1, 3}));
+  EXPECT_EQ(members[2], (std::vector<std::size_t>{2}));
+}
+
+TEST(Grid, AbsentWhereNoCellStartsEmptyWhereACellHasNoText) {
+  // Row 1: a cell over columns 1-3, then column 4. Row 2: four cells, the third without text.
+  TableCells table{{0, 0, 40, 20},
+                   {{0, 0, 30, 10}, {30, 0, 40, 10}, {0, 10, 10, 20}, {10, 10, 20, 20}, {20, 10, 30, 20}, {30, 10, 40, 20}}};
+  const Table t = make_grid(table, {"Name", "TAN", "1", "A", "", "X"});
+  using C = std::optional<std::string>;
+  const std::vector<std::vector<C>> want = {{"Name", std::nullopt, std::nullopt, "TAN"}, {"1", "A", "", "X"}};
+  EXPECT_EQ(t.rows, want);
+  EXPECT_EQ((Rect{t.left, t.top, t.right, t.bottom}), (Rect{0, 0, 40, 20}));
+}
+
+TEST(Grid, ARowSpanLeavesAbsentBelow) {
+  TableCells table{{0, 0, 20, 20}, {{0, 0, 10, 20}, {10, 0, 20, 10}, {10, 10, 20, 20}}};
+  const Table t = make_grid(table, {"Sr", "a", "b"});
+  using C = std::optional<std::string>;
+  const std::vector<std::vector<C>> want = {{"Sr", "a"}, {std::nullopt, "b"}};
+  EXPECT_EQ(t.rows, want);
+}

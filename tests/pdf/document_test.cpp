@@ -1,0 +1,253 @@
+// Reading drawn PDFs end to end: tables, lines, rotation, passwords, damaged and wrong files.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "drawn_pdfs.h"
+#include "pdf/document.h"
+
+using namespace form26as::pdf;
+using namespace form26as::pdf::testing;
+
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+constexpr std::nullopt_t NONE = std::nullopt;
+
+std::vector<Page> read_all(const std::string& path, ReadOptions options = {}) {
+  std::vector<Page> pages;
+  for_each_page(path, options, [&](Page&& page, int count) {
+    EXPECT_EQ(page.index, static_cast<int>(pages.size()));
+    EXPECT_GT(count, page.index);
+    pages.push_back(std::move(page));
+  });
+  return pages;
+}
+
+// A small deductor table: a header row, a name spanning two columns, an empty cell, a wrapped name.
+DrawnTable deductor_table(RuleStyle style) {
+  DrawnTable t;
+  t.style = style;
+  t.xs = {40, 80, 200, 260, 360};
+  t.ys = {120, 140, 165, 180};
+  t.cells = {
+      {0, 0, 1, 1, "Sr. No."}, {0, 1, 1, 2, "Name of Deductor"}, {0, 3, 1, 1, "Section"},
+      {1, 0, 1, 1, "1"},       {1, 1, 1, 2, "ICICI BANK\nLIMITED"}, {1, 3, 1, 1, "194A"},
+      {2, 0, 1, 1, "2"},       {2, 1, 1, 1, "A"}, {2, 2, 1, 1, ""}, {2, 3, 1, 1, "192"},
+  };
+  return t;
+}
+
+const std::vector<Row> DEDUCTOR_ROWS = {
+    {"Sr. No.", "Name of Deductor", NONE, "Section 1"},
+    {"1", "ICICI BANK\nLIMITED", NONE, "194A"},
+    {"2", "A", "", "192"},
+};
+
+// The deductor table under a heading, with a small raised "1" after "Section".
+void draw_deductor_page(cairo_t* cr, RuleStyle style) {
+  draw_text(cr, 40, 100, "PART-I - Details of Tax Deducted at Source");
+  const DrawnTable t = deductor_table(style);
+  draw_table(cr, t);
+  cairo_text_extents_t ext;
+  cairo_set_font_size(cr, 8);
+  cairo_text_extents(cr, "Section", &ext);
+  draw_text(cr, t.xs[3] + 3 + ext.x_advance, t.ys[0] + 7, "1", 5);
+}
+
+// What kind of failure reading the file gives, and its message.
+struct Failure {
+  std::string kind, message;
+};
+
+Failure failure_of(const std::string& path, std::optional<std::string> password = std::nullopt) {
+  ReadOptions options;
+  options.password = std::move(password);
+  int calls = 0;
+  try {
+    for_each_page(path, options, [&](Page&&, int) { ++calls; });
+  } catch (const PdfError& e) {
+    EXPECT_EQ(calls, 0) << "pages were delivered before the failure";
+    const char* kind = dynamic_cast<const UnreadableFile*>(&e)     ? "UnreadableFile"
+                       : dynamic_cast<const NotAPdf*>(&e)          ? "NotAPdf"
+                       : dynamic_cast<const DamagedPdf*>(&e)       ? "DamagedPdf"
+                       : dynamic_cast<const PasswordRequired*>(&e) ? "PasswordRequired"
+                       : dynamic_cast<const WrongPassword*>(&e)    ? "WrongPassword"
+                       : dynamic_cast<const NoPages*>(&e)          ? "NoPages"
+                                                                   : "PdfError";
+    return {kind, e.what()};
+  }
+  return {"none", ""};
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+TEST(DrawnTables, StrokedAndFilledRulesReadTheSame) {
+  for (RuleStyle style : {RuleStyle::stroked, RuleStyle::filled_thin}) {
+    SCOPED_TRACE(style == RuleStyle::stroked ? "stroked" : "filled");
+    const auto path = write_pdf(style == RuleStyle::stroked ? "stroked.pdf" : "filled.pdf",
+                                {[&](cairo_t* cr) { draw_deductor_page(cr, style); }});
+    const auto pages = read_all(path);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].tables.size(), 1u);
+    const Table& t = pages[0].tables[0];
+    EXPECT_EQ(t.rows, DEDUCTOR_ROWS);
+    EXPECT_NEAR(t.left, 40, 0.5);
+    EXPECT_NEAR(t.top, 120, 0.5);
+    EXPECT_NEAR(t.right, 360, 0.5);
+    EXPECT_NEAR(t.bottom, 180, 0.5);
+    // The heading is a line of its own above the table; table text is among the lines too.
+    ASSERT_FALSE(pages[0].lines.empty());
+    EXPECT_EQ(pages[0].lines[0].text, "PART-I - Details of Tax Deducted at Source");
+    EXPECT_LT(pages[0].lines[0].top, t.top);
+    EXPECT_GT(pages[0].lines[0].top, 90);
+    EXPECT_NE(pages[0].text.find("ICICI BANK"), std::string::npos);
+  }
+}
+
+TEST(DrawnTables, RotatedPageReadsUprightInDisplayCoordinates) {
+  const auto drawn = write_pdf("turned.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }},
+                               /*upright_after_rotation=*/true);
+  const auto rotated = temp_path("rotated.pdf");
+  ASSERT_TRUE(run("qpdf --rotate=+90:1 '" + drawn + "' '" + rotated + "'")) << "qpdf is needed";
+  const auto pages = read_all(rotated);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].tables.size(), 1u);
+  const Table& t = pages[0].tables[0];
+  EXPECT_EQ(t.rows, DEDUCTOR_ROWS);
+  EXPECT_NEAR(t.left, 40, 0.5);
+  EXPECT_NEAR(t.top, 120, 0.5);
+  EXPECT_EQ(pages[0].lines[0].text, "PART-I - Details of Tax Deducted at Source");
+}
+
+TEST(DrawnPages, PageWithoutTablesGivesLinesTopToBottom) {
+  const auto path = write_pdf("text_only.pdf", {[](cairo_t* cr) {
+                                draw_text(cr, 300, 40, "Data updated till 6-Jul-2024");
+                                draw_text(cr, 40, 200, "Contact Information");
+                                draw_text(cr, 40, 120, "PART-VI-Details of Tax Collected at Source");
+                              },
+                              [](cairo_t* cr) {
+                                cairo_arc(cr, 300, 300, 50, 0, 6.3);  // curves are no rulings
+                                cairo_stroke(cr);
+                                cairo_rectangle(cr, 40, 500, 200, 100);  // a box: one empty cell
+                                cairo_fill(cr);
+                              }});
+  const auto pages = read_all(path);
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[1].tables.size(), 1u);
+  EXPECT_EQ(pages[1].tables[0].rows, (std::vector<Row>{{""}}));
+  EXPECT_NEAR(pages[1].tables[0].top, 500, 0.5);
+  EXPECT_TRUE(pages[1].lines.empty());
+  EXPECT_TRUE(pages[0].tables.empty());
+  ASSERT_EQ(pages[0].lines.size(), 3u);
+  EXPECT_EQ(pages[0].lines[0].text, "Data updated till 6-Jul-2024");
+  EXPECT_EQ(pages[0].lines[1].text, "PART-VI-Details of Tax Collected at Source");
+  EXPECT_EQ(pages[0].lines[2].text, "Contact Information");
+  EXPECT_NEAR(pages[0].lines[1].top, 120 - 8 * 0.9, 1.0);  // top of the box, not the baseline
+  EXPECT_LT(pages[0].lines[0].top, pages[0].lines[1].top);
+  EXPECT_LT(pages[0].lines[1].top, pages[0].lines[2].top);
+  EXPECT_EQ(pages[0].text,
+            "Data updated till 6-Jul-2024\nPART-VI-Details of Tax Collected at Source\nContact Information");
+}
+
+TEST(DrawnPages, ManyPagesEachWithItsOwnTable) {
+  std::vector<std::function<void(cairo_t*)>> draws;
+  for (int i = 0; i < 5; ++i) {
+    draws.push_back([i](cairo_t* cr) {
+      DrawnTable t;
+      t.xs = {40, 100};
+      t.ys = {50.0 + 20 * i, 70.0 + 20 * i};
+      t.cells = {{0, 0, 1, 1, "page " + std::to_string(i + 1)}};
+      draw_table(cr, t);
+    });
+  }
+  const auto path = write_pdf("five.pdf", draws);
+  for (int threads : {1, 2, 3}) {
+    ReadOptions options;
+    options.threads = threads;
+    const auto pages = read_all(path, options);
+    ASSERT_EQ(pages.size(), 5u) << threads;
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_EQ(pages[static_cast<std::size_t>(i)].tables.size(), 1u);
+      EXPECT_EQ(pages[static_cast<std::size_t>(i)].tables[0].rows, (std::vector<Row>{{"page " + std::to_string(i + 1)}}));
+    }
+  }
+}
+
+TEST(Failures, EachKindIsTypedAndNamesTheFile) {
+  const auto good = write_pdf("good.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
+  const std::string bytes = read_bytes(good);
+  const std::string folder = temp_path("a_folder");
+  std::filesystem::create_directories(folder);
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0:~\x9bU", 33);
+  struct Case {
+    const char* what;
+    std::string path, kind;
+  };
+  const Case cases[] = {
+      {"missing file", temp_path("nowhere.pdf"), "UnreadableFile"},
+      {"a folder", folder, "UnreadableFile"},
+      {"empty file", write_file("empty.pdf", ""), "NotAPdf"},
+      {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf"},
+      {"PNG image", write_file("scan.png", png), "NotAPdf"},
+      {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)), "DamagedPdf"},
+      {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf"},
+      {"cross-reference table cut off", write_file("no_xref.pdf", bytes.substr(0, bytes.rfind("xref"))),
+       "DamagedPdf"},
+      {"no pages", zero_page_pdf(), "NoPages"},
+  };
+  for (const auto& c : cases) {
+    const Failure f = failure_of(c.path);
+    EXPECT_EQ(f.kind, c.kind) << c.what << ": " << f.message;
+    EXPECT_NE(f.message.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
+        << c.what << ": " << f.message;
+  }
+  EXPECT_EQ(failure_of(good).kind, "none");
+}
+
+TEST(Passwords, NeededWrongRightAndOwnerOnly) {
+  const auto plain = write_pdf("plain.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
+  const std::string password = "16061977";
+  const auto locked = temp_path("locked.pdf");
+  const auto owner_only = temp_path("owner_only.pdf");
+  ASSERT_TRUE(run("qpdf --encrypt " + password + " owner-secret 256 -- '" + plain + "' '" + locked + "'"));
+  ASSERT_TRUE(run("qpdf --encrypt '' owner-secret 256 -- '" + plain + "' '" + owner_only + "'"));
+
+  const Failure none = failure_of(locked);
+  EXPECT_EQ(none.kind, "PasswordRequired") << none.message;
+  EXPECT_NE(none.message.find("locked.pdf"), std::string::npos) << none.message;
+  EXPECT_NE(none.message.find("DDMMYYYY"), std::string::npos) << none.message;
+  EXPECT_EQ(failure_of(locked, "").kind, "PasswordRequired");
+
+  for (const std::string wrong : {"01011970", "owner-secret-not", "16061977 "}) {
+    const Failure f = failure_of(locked, wrong);
+    EXPECT_EQ(f.kind, "WrongPassword") << wrong << ": " << f.message;
+    EXPECT_EQ(f.message.find(wrong), std::string::npos) << "the password leaked: " << f.message;
+    EXPECT_EQ(f.message.find(password), std::string::npos) << f.message;
+  }
+
+  ReadOptions right;
+  right.password = password;
+  for (int threads : {1, 2}) {
+    right.threads = threads;
+    const auto pages = read_all(locked, right);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].tables.size(), 1u);
+    EXPECT_EQ(pages[0].tables[0].rows, DEDUCTOR_ROWS);
+  }
+  const auto open = read_all(owner_only);
+  ASSERT_EQ(open.size(), 1u);
+  ASSERT_EQ(open[0].tables.size(), 1u);
+  EXPECT_EQ(open[0].tables[0].rows, DEDUCTOR_ROWS);
+}

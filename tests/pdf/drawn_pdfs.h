@@ -1,0 +1,51 @@
+// Small PDFs drawn with cairo for the tests: ruled tables, text, rotated pages, and files that
+// are broken on purpose.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _cairo;
+
+namespace form26as::pdf::testing {
+
+// How a table's rules are drawn.
+enum class RuleStyle { stroked, filled_thin };
+
+// One cell of a drawn table: its first row and column, its spans and its text.
+struct DrawnCell {
+  int row = 0, column = 0;
+  int row_span = 1, column_span = 1;
+  std::string text;  // '\n' starts a new line inside the cell
+};
+
+// A table drawn from the grid lines xs (column edges) and ys (row edges), in points.
+struct DrawnTable {
+  std::vector<double> xs, ys;
+  std::vector<DrawnCell> cells;
+  RuleStyle style = RuleStyle::stroked;
+};
+
+// Draws text with its baseline at (x, y) in Liberation Sans of the given size.
+void draw_text(_cairo* cr, double x, double y, const std::string& text, double size = 8);
+// Draws a table: each cell's four sides and its text (8 pt, 3 pt from its top-left).
+void draw_table(_cairo* cr, const DrawnTable& table);
+
+// Writes an A4 PDF of as many pages as `pages` has drawing functions; returns its path (in the
+// test's temporary folder). With `upright_after_rotation`, each page is drawn turned a quarter
+// turn anticlockwise on a portrait page, so that it reads upright once /Rotate 90 is applied.
+std::string write_pdf(const std::string& name, const std::vector<std::function<void(_cairo*)>>& pages,
+                      bool upright_after_rotation = false);
+
+// A path in the test's temporary folder for a file called name.
+std::string temp_path(const std::string& name);
+// Writes bytes to a file in the temporary folder; returns its path.
+std::string write_file(const std::string& name, const std::string& bytes);
+// A syntactically correct PDF whose page tree has no pages.
+std::string zero_page_pdf();
+// Runs a shell command; true when it exits with status 0.
+bool run(const std::string& command);
+
+}  // namespace form26as::pdf::testing
