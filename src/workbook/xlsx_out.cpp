@@ -155,15 +155,20 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
 }
 
 void write_sheet(XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
-  std::vector<lxw_format*> formats(sheet.styles.size(), nullptr);
-  for (std::size_t id = 1; id < sheet.styles.size(); ++id) formats[id] = make_format(book, sheet.styles[id]);
+  // Formats only for the styles that cells end with (not the steps on the way), made on first use.
+  std::vector<lxw_format*> made(sheet.styles.size(), nullptr);
+  auto format_of = [&](std::uint32_t id) -> lxw_format* {
+    if (id == 0) return nullptr;
+    if (!made[id]) made[id] = make_format(book, sheet.styles[id]);
+    return made[id];
+  };
 
   // Merges first: the library formats every cell of a merge like the first one, so cells of the
   // range that the sheet does not style are reset to no style afterwards.
   for (const Range& m : sheet.merges) {
     if (m.first_row == m.last_row && m.first_col == m.last_col) continue;
     const SheetCell* top = find_cell(sheet, m.first_row, m.first_col);
-    lxw_format* format = top && top->style ? formats[top->style] : book.plain;
+    lxw_format* format = top && top->style ? format_of(top->style) : book.plain;
     check(book,
           worksheet_merge_range(ws, static_cast<lxw_row_t>(m.first_row - 1), static_cast<lxw_col_t>(m.first_col - 1),
                                 static_cast<lxw_row_t>(m.last_row - 1), static_cast<lxw_col_t>(m.last_col - 1), "",
@@ -187,7 +192,7 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
       const int col = static_cast<int>(ci) + 1;
       const auto r = static_cast<lxw_row_t>(ri);
       const auto c = static_cast<lxw_col_t>(ci);
-      lxw_format* format = formats[cell.style];
+      lxw_format* format = format_of(cell.style);
       if (const auto* text = std::get_if<std::string>(&cell.value)) {
         if (text->empty()) {
           if (format) check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);

@@ -1,0 +1,58 @@
+// Shared test helpers: a scratch folder, hand-made statement rows, and saving a sheet model.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "statement/types.h"
+#include "support/xlsx_reader.h"
+#include "workbook/sheet.h"
+#include "workbook/styles.h"
+#include "workbook/xlsx_out.h"
+
+namespace form26as::testing {
+
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wbtest.XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  // Names of the files in the folder.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename().string());
+    return out;
+  }
+};
+
+// A raw row from texts; "~" stands for an absent cell.
+inline RawRow row(std::initializer_list<const char*> cells) {
+  RawRow r;
+  for (const char* c : cells) {
+    if (std::string(c) == "~") r.push_back(std::nullopt);
+    else r.push_back(std::string(c));
+  }
+  return r;
+}
+
+// Writes one sheet model to path and reads the workbook back.
+inline xlsx::Workbook save_and_read(const Sheet& sheet, const std::string& path) {
+  XlsxBook book = open_book(path, path);
+  write_sheet(book, add_sheet(book, sheet.name), sheet);
+  close_book(book);
+  return xlsx::read_xlsx(path);
+}
+
+inline const std::string NUMFMT_CODE(NUMFMT);
+
+}  // namespace form26as::testing
