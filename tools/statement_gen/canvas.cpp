@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -97,8 +98,21 @@ struct Canvas::WidthCache {
   std::unordered_map<std::string, double> map;
 };
 
+// Drawing held back so that many cells become few drawing operations.
+struct Canvas::Batch {
+  struct Fill {
+    double x, y, w, h;
+    Colour colour;
+  };
+  std::vector<Fill> fills;
+  std::vector<std::array<double, 4>> rules;
+  std::vector<cairo_glyph_t> glyphs;
+  TextStyle glyph_style;
+};
+
 Canvas::Canvas(const std::string& path, CanvasOptions options)
-    : options_(std::move(options)), path_(path), widths_(std::make_unique<WidthCache>()) {
+    : options_(std::move(options)), path_(path), widths_(std::make_unique<WidthCache>()),
+      batch_(std::make_unique<Batch>()) {
   if (!path.empty()) {
     surface_ = cairo_pdf_surface_create(path.c_str(), A4.width, A4.height);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
@@ -140,6 +154,7 @@ void Canvas::finish() {
   finished_ = true;
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   if (surface_) {
+    flush();
     cairo_destroy(cr_);
     cairo_surface_finish(surface_);
     status = cairo_surface_status(surface_);
@@ -159,6 +174,7 @@ void Canvas::finish() {
 void Canvas::begin_page(PageSize size) {
   if (finished_) throw GeneratorError("page started after the file was finished");
   if (surface_) {
+    flush();
     if (page_count_ > 0) cairo_show_page(cr_);
     cairo_pdf_surface_set_size(surface_, size.width, size.height);
   }
@@ -197,11 +213,21 @@ TextBox Canvas::text(std::string_view s, double x, double top, const TextStyle& 
   if (align == Align::right) left = x - w;
   const double baseline = top + ascent(style.size);
   if (surface_ && !s.empty()) {
+    Batch& b = *batch_;
+    const TextStyle& g = b.glyph_style;
+    if (!b.glyphs.empty() && (g.size != style.size || g.bold != style.bold || g.colour.r != style.colour.r ||
+                              g.colour.g != style.colour.g || g.colour.b != style.colour.b))
+      flush_text();
+    b.glyph_style = style;
     select(style);
-    cairo_set_source_rgb(cr_, style.colour.r, style.colour.g, style.colour.b);
-    cairo_move_to(cr_, left, baseline);
-    const std::string z(s);
-    cairo_show_text(cr_, z.c_str());
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), left, baseline, s.data(),
+                                         static_cast<int>(s.size()), &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+      b.glyphs.insert(b.glyphs.end(), glyphs, glyphs + count);
+      cairo_glyph_free(glyphs);
+    }
   }
   return {page(), left, top, left + w, baseline + descent(style.size), baseline};
 }
@@ -263,8 +289,52 @@ std::vector<std::string> Canvas::wrap(std::string_view text, double width, const
   return lines;
 }
 
+void Canvas::flush_text() {
+  Batch& b = *batch_;
+  if (b.glyphs.empty()) return;
+  select(b.glyph_style);
+  cairo_set_source_rgb(cr_, b.glyph_style.colour.r, b.glyph_style.colour.g, b.glyph_style.colour.b);
+  cairo_show_glyphs(cr_, b.glyphs.data(), static_cast<int>(b.glyphs.size()));
+  b.glyphs.clear();
+}
+
+void Canvas::flush() {
+  if (!surface_) return;
+  Batch& b = *batch_;
+  for (std::size_t i = 0; i < b.fills.size();) {
+    const Colour c = b.fills[i].colour;
+    for (; i < b.fills.size() && b.fills[i].colour.r == c.r && b.fills[i].colour.g == c.g && b.fills[i].colour.b == c.b; ++i)
+      cairo_rectangle(cr_, b.fills[i].x, b.fills[i].y, b.fills[i].w, b.fills[i].h);
+    cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+    cairo_fill(cr_);
+  }
+  b.fills.clear();
+  flush_text();
+  if (!b.rules.empty()) {
+    cairo_set_source_rgb(cr_, 0.55, 0.55, 0.55);
+    const double t = options_.rule_thickness / 2;
+    for (const auto& r : b.rules) {
+      if (options_.rules == RuleStyle::stroked) {
+        cairo_move_to(cr_, r[0], r[1]);
+        cairo_line_to(cr_, r[2], r[3]);
+      } else {
+        cairo_rectangle(cr_, std::min(r[0], r[2]) - t, std::min(r[1], r[3]) - t, std::abs(r[2] - r[0]) + 2 * t,
+                        std::abs(r[3] - r[1]) + 2 * t);
+      }
+    }
+    if (options_.rules == RuleStyle::stroked) {
+      cairo_set_line_width(cr_, options_.stroke_width);
+      cairo_stroke(cr_);
+    } else {
+      cairo_fill(cr_);
+    }
+    b.rules.clear();
+  }
+}
+
 void Canvas::image(double x, double top, double width, double height, int seed) {
   if (!surface_) return;
+  flush();
   while (static_cast<int>(images_.size()) <= seed) images_.push_back(make_picture(static_cast<int>(images_.size())));
   cairo_surface_t* img = images_[static_cast<std::size_t>(seed)];
   cairo_save(cr_);
@@ -276,26 +346,11 @@ void Canvas::image(double x, double top, double width, double height, int seed) 
 }
 
 void Canvas::fill_rect(double x, double y, double w, double h, Colour colour) {
-  if (!surface_) return;
-  cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);
-  cairo_rectangle(cr_, x, y, w, h);
-  cairo_fill(cr_);
+  if (surface_) batch_->fills.push_back({x, y, w, h, colour});
 }
 
 void Canvas::rule(double x0, double y0, double x1, double y1) {
-  if (!surface_) return;
-  cairo_set_source_rgb(cr_, 0.55, 0.55, 0.55);
-  if (options_.rules == RuleStyle::stroked) {
-    cairo_set_line_width(cr_, options_.stroke_width);
-    cairo_move_to(cr_, x0, y0);
-    cairo_line_to(cr_, x1, y1);
-    cairo_stroke(cr_);
-  } else {
-    const double t = options_.rule_thickness / 2;
-    cairo_rectangle(cr_, std::min(x0, x1) - t, std::min(y0, y1) - t, std::abs(x1 - x0) + 2 * t,
-                    std::abs(y1 - y0) + 2 * t);
-    cairo_fill(cr_);
-  }
+  if (surface_) batch_->rules.push_back({x0, y0, x1, y1});
 }
 
 GridBox Canvas::grid(const Grid& grid, double left, double top, const PageFlow* flow, bool collect_read) {
@@ -465,6 +520,7 @@ void GridWriter::place_group() {
   }
   for (const Segment& s : rules_) c_.rule(s.x0, s.y0, s.x1, s.y1);
   rules_.clear();
+  c_.flush();
   y_ = tops[nrows];
   pending_.clear();
   cover_.clear();
@@ -474,6 +530,7 @@ void GridWriter::close_piece() {
   if (!piece_open_) return;
   c_.rule(xs_.back(), piece_top_, xs_.back(), y_);
   c_.rule(xs_.front(), y_, xs_.back(), y_);
+  c_.flush();
   box_.pieces.push_back({c_.page(), piece_top_, y_});
   piece_open_ = false;
 }

@@ -159,10 +159,15 @@ class Canvas {
   void fill_rect(double x, double y, double w, double h, Colour colour);
   void rule(double x0, double y0, double x1, double y1);
 
+  // Emits drawing held back for batching (fills, then text, then rules). Called by the grid
+  // after each row group and before a page ends; drawings in between may be batched together.
+  void flush();
+
   void finish();
 
  private:
   void select(const TextStyle& style);
+  void flush_text();
   CanvasOptions options_;
   cairo_surface_t* surface_ = nullptr;  // null when measuring only
   cairo_surface_t* measure_surface_ = nullptr;
@@ -176,6 +181,8 @@ class Canvas {
   std::string path_;
   struct WidthCache;
   std::unique_ptr<WidthCache> widths_;
+  struct Batch;
+  std::unique_ptr<Batch> batch_;
 };
 
 // Draws a grid row by row, so a grid of any length needs little memory. Rows tied by row spans
