@@ -1,0 +1,96 @@
+#include "window/format.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "window/look.h"
+
+namespace form26as {
+
+std::string group_indian(std::string_view digits) {
+  if (digits.size() <= 3) return std::string(digits);
+  std::string_view head = digits.substr(0, digits.size() - 3);
+  std::string out;
+  std::size_t first = head.size() % 2 == 0 ? 2 : 1;
+  out.append(head.substr(0, first));
+  for (std::size_t i = first; i < head.size(); i += 2) {
+    out += ',';
+    out.append(head.substr(i, 2));
+  }
+  out += ',';
+  out.append(digits.substr(digits.size() - 3));
+  return out;
+}
+
+namespace {
+
+const std::string RUPEE = "\u20B9 ";
+
+std::string rupees(bool negative, std::string_view whole, std::string_view cents) {
+  return (negative ? "-" : "") + RUPEE + group_indian(whole) + "." + std::string(cents);
+}
+
+std::string inr_real(double value) {
+  if (!std::isfinite(value)) return "-";
+  bool negative = value < 0;  // -0.0 < 0 is false
+  // glibc rounds the exact binary value, ties to even.
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(value));
+  std::string_view text(buf);
+  std::size_t dot = text.find('.');
+  return rupees(negative, text.substr(0, dot), text.substr(dot + 1));
+}
+
+std::string inr_whole(std::int64_t value) {
+  bool negative = value < 0;
+  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
+                                     : static_cast<std::uint64_t>(value);
+  return rupees(negative, std::to_string(magnitude), "00");
+}
+
+}  // namespace
+
+std::string inr(const Value& value) {
+  if (is_absent(value)) return "-";
+  if (const auto* text = std::get_if<std::string>(&value)) return text->empty() ? "-" : *text;
+  if (const auto* real = std::get_if<double>(&value)) return inr_real(*real);
+  return inr_whole(std::get<std::int64_t>(value));
+}
+
+std::string count_text(const std::variant<std::int64_t, std::string>& count) {
+  if (const auto* n = std::get_if<std::int64_t>(&count)) return std::to_string(*n);
+  return std::get<std::string>(count);
+}
+
+std::string running_status(int pages_read, int page_count) {
+  std::string text = RUNNING_STATUS;
+  if (page_count <= 0) return text;
+  return text + "  page " + group_indian(std::to_string(pages_read)) + " of " +
+         group_indian(std::to_string(page_count));
+}
+
+std::string suggested_name(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string credit_label_text(double credit) {
+  return "  Total Tax Credit (I + IV + VI):   " + inr(credit) + "  ";
+}
+
+std::string meta_text(const Meta& meta, const std::string& key) {
+  auto it = meta.find(key);
+  return it != meta.end() && it->second ? *it->second : std::string();
+}
+
+std::string success_text(const Meta& meta, double credit, const std::string& out_path) {
+  return "Excel created successfully.\n"
+         "\n"
+         "Assessee: " + meta_text(meta, "Name of Assessee") + "\n" +
+         "PAN: " + meta_text(meta, "PAN") + "   FY: " + meta_text(meta, "Financial Year") + "\n" +
+         "Total Tax Credit (I+IV+VI): " + inr(credit) + "\n"
+         "\n"
+         "Saved to:\n" + out_path;
+}
+
+}  // namespace form26as

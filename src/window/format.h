@@ -1,0 +1,38 @@
+// Texts the window shows: rupee amounts, page counts, path suggestions and the success message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/convert.h"
+#include "statement/types.h"
+
+namespace form26as {
+
+// Digits grouped the Indian way: the last three, then pairs ("1234567" -> "12,34,567").
+std::string group_indian(std::string_view digits);
+
+// A rupee amount: "-" when absent or empty, "₹ 12,34,567.89" for numbers, other text unchanged.
+std::string inr(const Value& value);
+
+// A count in plain decimal digits, or the text it holds ("-" for Part X).
+std::string count_text(const std::variant<std::int64_t, std::string>& count);
+
+// The running status with the page progress ("…  page 120 of 2,000"); no progress part before
+// the page count is known.
+std::string running_status(int pages_read, int page_count);
+
+// The name the save dialog offers for a path: what follows its last slash or backslash.
+std::string suggested_name(std::string_view path);
+
+// The text of the credit label for a credit total.
+std::string credit_label_text(double credit);
+
+// The success message for a finished run.
+std::string success_text(const Meta& meta, double credit, const std::string& out_path);
+
+// A header detail as text: empty when the key is missing or holds no value.
+std::string meta_text(const Meta& meta, const std::string& key);
+
+}  // namespace form26as

@@ -1,0 +1,67 @@
+// The window's fixed look: colours, the font family, sizes and its fixed texts.
+#pragma once
+
+namespace form26as {
+
+// Colours.
+inline constexpr char INDIGO[] = "#283888";      // header and footer bands, browse buttons, table heading
+inline constexpr char INDIGO_D[] = "#1E2A6A";    // browse buttons and table heading under the pointer
+inline constexpr char BLUE[] = "#0068C8";        // convert button
+inline constexpr char BLUE_D[] = "#0055A6";      // convert button under the pointer
+inline constexpr char YELLOW[] = "#FFD100";      // stripe under the header; credit label after a run
+inline constexpr char BG[] = "#F4F5FA";          // window and body
+inline constexpr char CARD[] = "#FFFFFF";        // inside of the cards, the table, the empty credit label
+inline constexpr char INK[] = "#1A1F3D";         // card titles, entries, credit label
+inline constexpr char CREDIT_ROW[] = "#E6EEF9";  // rows tagged "credit"
+inline constexpr char INFO_ROW[] = "#FFF6D6";    // rows tagged "info"
+inline constexpr char BTN_DISABLED[] = "#A9C4E6";
+inline constexpr char SOFT_TEXT[] = "#C7CEEC";   // header subtitle, status line
+inline constexpr char CARD_BORDER[] = "#D7DBEC";
+inline constexpr char ENTRY_BG[] = "#FBFCFF";
+inline constexpr char ENTRY_BORDER[] = "#B9C0DA";
+inline constexpr char WHITE[] = "#FFFFFF";
+
+inline constexpr char FONT[] = "Segoe UI";
+
+// Sizes in pixels.
+inline constexpr int START_W = 760, START_H = 640;
+inline constexpr int MIN_W = 700, MIN_H = 600;
+inline constexpr int HEADER_H = 88, STRIPE_H = 3, FOOTER_H = 40;
+inline constexpr int ROW_H = 26;
+inline constexpr int HEADING_H = 30;  // the table's heading row
+inline constexpr int TABLE_ROWS = 8;      // rows the table has room for
+inline constexpr int TABLE_MIN_ROWS = 3;  // rows still shown when the window is at its smallest
+inline constexpr int POLL_MS = 120;
+
+// The summary table's columns: heading, width in pixels.
+struct Column {
+  const char* id;
+  const char* heading;
+  int width;
+};
+inline constexpr Column COLUMNS[6] = {
+    {"part", "Part", 48},         {"desc", "Description", 250},
+    {"parties", "Parties", 60},   {"rows", "Rows", 60},
+    {"total", "Total (\u20B9)", 120}, {"nature", "Nature", 110},
+};
+
+// Texts.
+inline constexpr char WINDOW_TITLE[] = "Form 26AS  ->  Excel Converter";
+inline constexpr char HEADER_TITLE[] = "Form 26AS  \u2192  Excel Converter";
+inline constexpr char HEADER_SUBTITLE[] = "Annual Tax Statement  \u2022  part-wise & consolidated";
+inline constexpr char STEP1_TITLE[] = "Step 1   \u2022   Select the Form 26AS PDF";
+inline constexpr char STEP2_TITLE[] = "Step 2   \u2022   Save the Excel as";
+inline constexpr char SUMMARY_TITLE[] = "Summary";
+inline constexpr char BROWSE_TEXT[] = "Browse\u2026";
+inline constexpr char SAVE_AS_TEXT[] = "Save as\u2026";
+inline constexpr char CONVERT_TEXT[] = "Convert to Excel";
+inline constexpr char WORKING_TEXT[] = "Working\u2026";
+inline constexpr char CRAFTED_TEXT[] = "Crafted by Velmaris";
+inline constexpr char READY_STATUS[] = "Ready.  Please select a Form 26AS PDF to begin.";
+inline constexpr char SELECTED_STATUS[] = "PDF selected.  Click \"Convert to Excel\".";
+inline constexpr char RUNNING_STATUS[] = "Reading the PDF and building the Excel\u2026";
+inline constexpr char FAILED_STATUS[] = "Could not process the file.";
+inline constexpr char DONE_STATUS[] = "Done.  Saved to:  ";
+inline constexpr char FALLBACK_NAME[] = "Form26AS.xlsx";
+
+}  // namespace form26as

@@ -1,0 +1,6 @@
+#include "window/app.h"
+
+int main() {
+  form26as::launch_gui();
+  return 0;
+}

@@ -1,0 +1,57 @@
+// Stand-ins for the window's services: boxes, dialogs and prompts are recorded, never shown.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "window/services.h"
+
+namespace form26as::testing {
+
+struct Box {
+  QString kind, title, text;
+};
+
+struct Fake {
+  std::vector<Box> boxes;
+  QString open_answer;                                 // the open dialog's answer
+  QString save_answer;                                 // the save dialog's answer
+  std::vector<QString> save_suggestions;               // names the save dialog was offered
+  std::deque<std::optional<std::string>> passwords;    // answers to the password prompt
+  std::vector<bool> prompts;                           // one per prompt: "again" flag
+};
+
+// Services that record into fake and run the given conversion. default_out marks its input so a
+// test sees which path it was given.
+inline Services fake_services(Fake& fake, ConvertFn convert) {
+  Services s;
+  s.convert = std::move(convert);
+  s.default_out = [](const std::string& in) { return in + "#default.xlsx"; };
+  auto box = [&fake](const char* kind) {
+    return [&fake, kind](QWidget*, const QString& title, const QString& text) {
+      fake.boxes.push_back({kind, title, text});
+    };
+  };
+  s.warning = box("warning");
+  s.error = box("error");
+  s.info = box("info");
+  s.open_pdf = [&fake](QWidget*) { return fake.open_answer; };
+  s.save_xlsx = [&fake](QWidget*, const QString& suggested) {
+    fake.save_suggestions.push_back(suggested);
+    return fake.save_answer;
+  };
+  s.ask_password = [&fake](QWidget*, bool again) -> std::optional<std::string> {
+    fake.prompts.push_back(again);
+    if (fake.passwords.empty()) return std::nullopt;
+    auto answer = fake.passwords.front();
+    fake.passwords.pop_front();
+    return answer;
+  };
+  return s;
+}
+
+}  // namespace form26as::testing

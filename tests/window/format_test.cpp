@@ -1,0 +1,98 @@
+// Texts the window writes: rupee amounts, counts, progress, save-dialog names, the success box.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "window/format.h"
+
+namespace form26as {
+namespace {
+
+TEST(Inr, Amounts) {
+  struct Case {
+    Value value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Absent{}, "-"},
+      {std::string(), "-"},
+      {0.0, "₹ 0.00"},
+      {5.0, "₹ 5.00"},
+      {std::int64_t{5}, "₹ 5.00"},
+      {123.456, "₹ 123.46"},
+      {999.995, "₹ 1,000.00"},
+      {12345.678, "₹ 12,345.68"},
+      {100000.0, "₹ 1,00,000.00"},
+      {1234567.891, "₹ 12,34,567.89"},
+      {-1500.0, "-₹ 1,500.00"},
+      {std::int64_t{-1500}, "-₹ 1,500.00"},
+      {-0.004, "-₹ 0.00"},
+      {-0.0, "₹ 0.00"},
+      {0.125, "₹ 0.12"},   // exact tie, to even
+      {0.375, "₹ 0.38"},   // exact tie, to even
+      {2.675, "₹ 2.67"},   // stored just below the tie
+      {99999.999, "₹ 1,00,000.00"},  // grouped after rounding
+      {123456789012.5, "₹ 1,23,45,67,89,012.50"},
+      {std::numeric_limits<std::int64_t>::min(), "-₹ 92,23,37,20,36,85,47,75,808.00"},
+      {std::string("NIL"), "NIL"},  // a Part X default given as text is shown as given
+  };
+  for (const Case& c : cases) EXPECT_EQ(inr(c.value), c.expected) << c.expected;
+}
+
+TEST(Inr, NonFiniteIsNotAnAmount) {
+  EXPECT_EQ(inr(std::nan("")), "-");
+  EXPECT_EQ(inr(std::numeric_limits<double>::infinity()), "-");
+}
+
+TEST(GroupIndian, Digits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"7", "7"}, {"999", "999"}, {"1000", "1,000"}, {"12345", "12,345"},
+      {"123456", "1,23,456"}, {"1234567", "12,34,567"}, {"12345678", "1,23,45,678"},
+  };
+  for (const auto& [digits, expected] : cases) EXPECT_EQ(group_indian(digits), expected);
+}
+
+TEST(Counts, NumberOrDash) {
+  EXPECT_EQ(count_text(std::int64_t{12}), "12");
+  EXPECT_EQ(count_text(std::int64_t{0}), "0");
+  EXPECT_EQ(count_text(std::string("-")), "-");
+}
+
+TEST(RunningStatus, PageProgress) {
+  EXPECT_EQ(running_status(0, 0), "Reading the PDF and building the Excel…");
+  EXPECT_EQ(running_status(120, 2000), "Reading the PDF and building the Excel…  page 120 of 2,000");
+  EXPECT_EQ(running_status(0, 3), "Reading the PDF and building the Excel…  page 0 of 3");
+}
+
+TEST(SuggestedName, LastPathPiece) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Reports\\a_26AS.xlsx", "a_26AS.xlsx"},
+      {"D:/in/stmt_26AS.xlsx", "stmt_26AS.xlsx"},
+      {"C:\\mixed/dir\\x.xlsx", "x.xlsx"},
+      {"Form26AS.xlsx", "Form26AS.xlsx"},
+      {"/out/dir/", ""},
+      {"", ""},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(suggested_name(path), expected) << path;
+}
+
+TEST(CreditLabel, SpacingAndAmount) {
+  EXPECT_EQ(credit_label_text(1234567.891), "  Total Tax Credit (I + IV + VI):   ₹ 12,34,567.89  ");
+  EXPECT_EQ(credit_label_text(0.0), "  Total Tax Credit (I + IV + VI):   ₹ 0.00  ");
+}
+
+TEST(SuccessText, MissingDetailsShowNothing) {
+  Meta full = {{"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
+  EXPECT_EQ(success_text(full, 25000, "/tmp/out.xlsx"),
+            "Excel created successfully.\n\nAssessee: ASHA RAO\nPAN: ABCDE1234F   FY: 2024-25\n"
+            "Total Tax Credit (I+IV+VI): ₹ 25,000.00\n\nSaved to:\n/tmp/out.xlsx");
+  // Missing name, absent PAN, empty year.
+  Meta sparse = {{"PAN", std::nullopt}, {"Financial Year", ""}};
+  EXPECT_EQ(success_text(sparse, 0, "o.xlsx"),
+            "Excel created successfully.\n\nAssessee: \nPAN:    FY: \n"
+            "Total Tax Credit (I+IV+VI): ₹ 0.00\n\nSaved to:\no.xlsx");
+}
+
+}  // namespace
+}  // namespace form26as
