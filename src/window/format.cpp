@@ -1,8 +1,5 @@
 #include "window/format.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "window/look.h"
 
 namespace form26as {
@@ -20,41 +17,6 @@ std::string group_indian(std::string_view digits) {
   out += ',';
   out.append(digits.substr(digits.size() - 3));
   return out;
-}
-
-namespace {
-
-const std::string RUPEE = "\u20B9 ";
-
-std::string rupees(bool negative, std::string_view whole, std::string_view cents) {
-  return (negative ? "-" : "") + RUPEE + group_indian(whole) + "." + std::string(cents);
-}
-
-std::string inr_real(double value) {
-  if (!std::isfinite(value)) return "-";
-  bool negative = value < 0;  // -0.0 < 0 is false
-  // glibc rounds the exact binary value, ties to even.
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(value));
-  std::string_view text(buf);
-  std::size_t dot = text.find('.');
-  return rupees(negative, text.substr(0, dot), text.substr(dot + 1));
-}
-
-std::string inr_whole(std::int64_t value) {
-  bool negative = value < 0;
-  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
-                                     : static_cast<std::uint64_t>(value);
-  return rupees(negative, std::to_string(magnitude), "00");
-}
-
-}  // namespace
-
-std::string inr(const Value& value) {
-  if (is_absent(value)) return "-";
-  if (const auto* text = std::get_if<std::string>(&value)) return text->empty() ? "-" : *text;
-  if (const auto* real = std::get_if<double>(&value)) return inr_real(*real);
-  return inr_whole(std::get<std::int64_t>(value));
 }
 
 std::string count_text(const std::variant<std::int64_t, std::string>& count) {

@@ -1,4 +1,4 @@
-// Texts the window shows: rupee amounts, page counts, path suggestions and the success message.
+// Texts the window shows (amounts through inr): page counts, path suggestions and the success message.
 #pragma once
 
 #include <cstdint>
@@ -6,15 +6,13 @@
 #include <string_view>
 
 #include "conversion/convert.h"
+#include "conversion/inr.h"  // inr: the rupee amounts shown
 #include "statement/types.h"
 
 namespace form26as {
 
 // Digits grouped the Indian way: the last three, then pairs ("1234567" -> "12,34,567").
 std::string group_indian(std::string_view digits);
-
-// A rupee amount: "-" when absent or empty, "₹ 12,34,567.89" for numbers, other text unchanged.
-std::string inr(const Value& value);
 
 // A count in plain decimal digits, or the text it holds ("-" for Part X).
 std::string count_text(const std::variant<std::int64_t, std::string>& count);

@@ -1,49 +1,11 @@
-// Texts the window writes: rupee amounts, counts, progress, save-dialog names, the success box.
+// Texts the window writes: counts, page progress, save-dialog names, the credit label, the success
+// box.
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 
 #include "window/format.h"
 
 namespace form26as {
 namespace {
-
-TEST(Inr, Amounts) {
-  struct Case {
-    Value value;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {Absent{}, "-"},
-      {std::string(), "-"},
-      {0.0, "₹ 0.00"},
-      {5.0, "₹ 5.00"},
-      {std::int64_t{5}, "₹ 5.00"},
-      {123.456, "₹ 123.46"},
-      {999.995, "₹ 1,000.00"},
-      {12345.678, "₹ 12,345.68"},
-      {100000.0, "₹ 1,00,000.00"},
-      {1234567.891, "₹ 12,34,567.89"},
-      {-1500.0, "-₹ 1,500.00"},
-      {std::int64_t{-1500}, "-₹ 1,500.00"},
-      {-0.004, "-₹ 0.00"},
-      {-0.0, "₹ 0.00"},
-      {0.125, "₹ 0.12"},   // exact tie, to even
-      {0.375, "₹ 0.38"},   // exact tie, to even
-      {2.675, "₹ 2.67"},   // stored just below the tie
-      {99999.999, "₹ 1,00,000.00"},  // grouped after rounding
-      {123456789012.5, "₹ 1,23,45,67,89,012.50"},
-      {std::numeric_limits<std::int64_t>::min(), "-₹ 92,23,37,20,36,85,47,75,808.00"},
-      {std::string("NIL"), "NIL"},  // a Part X default given as text is shown as given
-  };
-  for (const Case& c : cases) EXPECT_EQ(inr(c.value), c.expected) << c.expected;
-}
-
-TEST(Inr, NonFiniteIsNotAnAmount) {
-  EXPECT_EQ(inr(std::nan("")), "-");
-  EXPECT_EQ(inr(std::numeric_limits<double>::infinity()), "-");
-}
 
 TEST(GroupIndian, Digits) {
   const std::pair<const char*, const char*> cases[] = {
