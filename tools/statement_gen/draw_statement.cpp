@@ -392,11 +392,13 @@ struct Drawer {
   void run() {
     first_page();
     for (const Section& sec : s.sections) {
-      if (const auto* p = std::get_if<PartSection>(&sec)) part(*p);
-      else if (const auto* t = std::get_if<TextSection>(&sec)) text(*t);
-      else if (const auto* g = std::get_if<GridSection>(&sec)) grid(*g);
-      else if (std::holds_alternative<PageBreak>(sec)) new_page();
-      else back_matter();
+      switch (sec.kind) {
+        case Section::part_kind: part(sec.part); break;
+        case Section::text_kind: text(sec.text); break;
+        case Section::grid_kind: grid(sec.grid); break;
+        case Section::page_break_kind: new_page(); break;
+        case Section::back_matter_kind: back_matter(); break;
+      }
     }
     // The date as the reader searches page 1's text: lines from the top, joined by '\n'.
     std::vector<const Placement*> first;

@@ -63,9 +63,10 @@ Party part1_party(int index, int txns) {
 
 namespace {
 
-// Appends an empty part (in place: GCC 12 misreads moves of the section variant).
 void add_empty_part(std::vector<Section>& v, const char* numeral) {
-  std::get<PartSection>(v.emplace_back(std::in_place_type<PartSection>)).numeral = numeral;
+  PartSection p;
+  p.numeral = numeral;
+  v.push_back(std::move(p));
 }
 
 PartSection part_vi() {
@@ -100,7 +101,7 @@ Statement with_part_one(PartSection one) {
   s.sections.push_back(part_vi());
   for (const char* n : {"VII", "VIII", "IX"}) add_empty_part(s.sections, n);
   s.sections.push_back(part_x());
-  s.sections.emplace_back(std::in_place_type<BackMatter>);
+  s.sections.push_back(BackMatter{});
   return s;
 }
 
@@ -109,7 +110,7 @@ Statement with_part_one(PartSection one) {
 std::vector<Section> empty_parts() {
   std::vector<Section> v;
   for (const char* n : {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}) add_empty_part(v, n);
-  v.emplace_back(std::in_place_type<BackMatter>);
+  v.push_back(BackMatter{});
   return v;
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "statement_gen/canvas.h"
@@ -54,7 +54,21 @@ struct PageBreak {};
 // "Contact Information", its two-column table, the legends tables, notes and glossary.
 struct BackMatter {};
 
-using Section = std::variant<PartSection, TextSection, GridSection, PageBreak, BackMatter>;
+// One section of the statement, made implicitly from any of the kinds above
+// (statement.sections.push_back(part) / push_back(TextSection{{"PART-B"}}) / push_back(BackMatter{})).
+// A plain struct rather than a std::variant: GCC 12 warns falsely on moving that variant.
+struct Section {
+  enum Kind { part_kind, text_kind, grid_kind, page_break_kind, back_matter_kind } kind = back_matter_kind;
+  PartSection part;
+  TextSection text;
+  GridSection grid;
+
+  Section(PartSection p) : kind(part_kind), part(std::move(p)) {}
+  Section(TextSection t) : kind(text_kind), text(std::move(t)) {}
+  Section(GridSection g) : kind(grid_kind), grid(std::move(g)) {}
+  Section(PageBreak) : kind(page_break_kind) {}
+  Section(BackMatter) : kind(back_matter_kind) {}
+};
 
 struct Statement {
   std::string data_updated = "Data updated till 6-Jul-2025";  // raw; '\n' draws a second line

@@ -30,7 +30,9 @@
 //   g.widths = {100, 100};
 //   g.rows = {GridRow{{GridCell{"Sr. No."}, GridCell{"Value"}}}, GridRow{{GridCell{"1"}, GridCell{"x"}}}};
 //   s.sections.push_back(GridSection{g});                              // gathered under "XI"
-//   s.sections.push_back(PartSection{});  std::get<PartSection>(s.sections.back()).numeral = "VII";
+//   PartSection seven;                                                  // an empty part
+//   seven.numeral = "VII";
+//   s.sections.push_back(seven);
 //   s.sections.push_back(BackMatter{});                                // "Contact Information" ...
 //   Expected e = draw_statement(s, path, {RuleStyle::filled}).expected;
 //
