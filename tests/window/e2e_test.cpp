@@ -1,0 +1,124 @@
+// The window with the real conversion on the shared sample statement; boxes and prompts go
+// through the fake services, the conversion and the default output path are the real ones.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "conversion/convert.h"
+#include "fake.h"
+#include "window/app.h"
+#include "window/format.h"
+
+namespace form26as {
+namespace {
+
+const QString SAMPLES = QStringLiteral(FORM26AS_SHARED_DIR "/samples");
+
+QJsonObject expected_basic() {
+  QFile file(SAMPLES + "/basic.expected.json");
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+class RealRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    pdf = dir.filePath("basic.pdf");
+    ASSERT_TRUE(QFile::copy(SAMPLES + "/basic.pdf", pdf));  // the workbook lands beside it
+    Services services = testing::fake_services(
+        fake, [](const std::string& in, const std::string& out,
+                 const std::optional<std::string>& password, const Progress& progress) {
+          return convert(in, out, password, progress);
+        });
+    services.default_out = default_out;
+    app = std::make_unique<App>(std::move(services));
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  }
+  bool finished() { return QTest::qWaitFor([&] { return app->btn->isEnabled(); }, 90000); }
+
+  // The table, the credit label and the status against the sample's expected results.
+  void expect_basic_result(const QString& out) {
+    QJsonObject expected = expected_basic();
+    QJsonArray rows = expected["summary"].toArray();
+    ASSERT_EQ(app->tree->topLevelItemCount(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+      QJsonArray want = rows[i].toArray();
+      QTreeWidgetItem* got = app->tree->topLevelItem(i);
+      SCOPED_TRACE(want[0].toString().toStdString());
+      EXPECT_EQ(got->text(0), want[0].toString());
+      EXPECT_EQ(got->text(1), want[1].toString());
+      EXPECT_EQ(got->text(2), want[2].isString() ? want[2].toString()
+                                                 : QString::number(want[2].toInt()));
+      EXPECT_EQ(got->text(3), QString::number(want[3].toInt()));
+      EXPECT_EQ(got->text(4), QString::fromStdString(inr(want[4].toDouble())));
+      EXPECT_EQ(got->text(5), want[5].toString());
+      EXPECT_EQ(got->data(0, Qt::UserRole).toString(),
+                want[5].toString() == "Credit" ? "credit" : "info");
+    }
+    EXPECT_EQ(app->credit_lbl->text(),
+              QString::fromStdString(credit_label_text(expected["credit"].toDouble())));
+    EXPECT_EQ(app->status->text(), "Done.  Saved to:  " + out);
+    ASSERT_FALSE(fake.boxes.empty());
+    EXPECT_EQ(fake.boxes.back().title, "Success");
+    EXPECT_TRUE(fake.boxes.back().text.contains("Assessee: RAJESH KUMAR SHARMA\n"));
+    EXPECT_TRUE(fake.boxes.back().text.contains("PAN: AAAPL1234C   FY: 2024-25\n"));
+    EXPECT_GT(QFile(out).size(), 0);
+  }
+
+  QTemporaryDir dir;
+  QString pdf;
+  testing::Fake fake;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
+  app->in_path->setText(pdf);
+  app->start();
+  QString out = dir.filePath("basic_26AS.xlsx");
+  EXPECT_EQ(app->out_path->text(), out);
+  ASSERT_TRUE(finished());
+  expect_basic_result(out);
+  app->grab().save(QStringLiteral(WINDOW_PNG_DIR "/window.png"));
+}
+
+TEST_F(RealRun, PasswordProtectedStatement) {
+  if (QStandardPaths::findExecutable("qpdf").isEmpty()) GTEST_SKIP() << "qpdf is not installed";
+  QString locked = dir.filePath("locked.pdf");
+  int rc = QProcess::execute("qpdf", {"--encrypt", "01041990", "owner-secret", "256", "--", pdf,
+                                      locked});
+  ASSERT_EQ(rc, 0);
+  fake.passwords = {std::string("31121999"), std::string("01041990")};
+  app->in_path->setText(locked);
+  app->out_path->setText(dir.filePath("locked.xlsx"));
+  app->start();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fake.prompts, (std::vector<bool>{false, true}));  // asked, then told it was wrong
+  expect_basic_result(dir.filePath("locked.xlsx"));
+}
+
+TEST_F(RealRun, MissingFileFails) {
+  app->in_path->setText(dir.filePath("nowhere.pdf"));
+  app->start();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(app->status->text(), "Could not process the file.");
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].title, "Conversion failed");
+  EXPECT_TRUE(fake.boxes[0].text.contains(": ")) << fake.boxes[0].text.toStdString();
+  EXPECT_EQ(app->tree->topLevelItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace form26as
