@@ -105,13 +105,23 @@ void for_each_page_parallel(const std::string& path, const ReadOptions& options,
   }
 }
 
+int counted_pages(Session& session, const std::string& path) {
+  const int count = session_page_count(session);
+  if (count <= 0) throw NoPages(display_name(path) + " has no pages, so there is nothing to read.");
+  return count;
+}
+
 }  // namespace
+
+int page_count(const std::string& path, const ReadOptions& options) {
+  SessionPtr session = open_session(path, options.password);
+  return counted_pages(*session, path);
+}
 
 void for_each_page(const std::string& path, const ReadOptions& options,
                    const std::function<void(Page&& page, int page_count)>& on_page) {
   SessionPtr session = open_session(path, options.password);
-  const int count = session_page_count(*session);
-  if (count <= 0) throw NoPages(display_name(path) + " has no pages, so there is nothing to read.");
+  const int count = counted_pages(*session, path);
   const int threads = std::clamp(options.threads, 1, count);
   if (threads == 1) {
     for (int index = 0; index < count; ++index) on_page(read_page(index, draw_page(*session, index)), count);

@@ -44,8 +44,14 @@ struct NoPages : PdfError { using PdfError::PdfError; };           // a document
 
 struct ReadOptions {
   std::optional<std::string> password;
-  int threads = 1;  // pages read at once (each thread with its own context and document)
+  // Pages read at once, each reading thread with its own MuPDF context and document; pages are
+  // still delivered in order on the calling thread, at most two per thread read ahead.
+  int threads = 1;
 };
+
+// The number of pages of the document at path (opened and closed again). Fails like
+// for_each_page, NoPages included.
+int page_count(const std::string& path, const ReadOptions& options = {});
 
 // Opens the document at path and calls on_page(page, page_count) for every page in document
 // order, each page's data freed after its call. Fails (one of the errors above) before the first

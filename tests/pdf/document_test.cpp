@@ -214,6 +214,8 @@ TEST(Failures, EachKindIsTypedAndNamesTheFile) {
         << c.what << ": " << f.message;
   }
   EXPECT_EQ(failure_of(good).kind, "none");
+  EXPECT_EQ(page_count(good), 1);
+  EXPECT_THROW(page_count(zero_page_pdf()), NoPages);
 }
 
 TEST(Passwords, NeededWrongRightAndOwnerOnly) {
