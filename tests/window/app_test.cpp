@@ -231,12 +231,13 @@ TEST_F(Window, FontsAndColours) {
   EXPECT_EQ(pixel(app->btn, {3, 3}), QColor("#A9C4E6"));
 }
 
-TEST_F(Window, PointerDarkensButtons) {
+TEST_F(Window, PointerDarkensButtonsAndHeading) {
   make(returning(sample_result()));
   QWidget* browse = child<QWidget>("browse_in");
   const std::tuple<QWidget*, QColor, QColor> cases[] = {
       {app->btn, QColor(BLUE), QColor(BLUE_D)},
       {browse, QColor(INDIGO), QColor(INDIGO_D)},
+      {app->tree->header(), QColor(INDIGO), QColor(INDIGO_D)},
   };
   for (const auto& [widget, plain, active] : cases) {
     SCOPED_TRACE(widget->objectName().toStdString());
