@@ -87,5 +87,13 @@ int main() {
     for (int y = 12; y < 830; y += 2) add_word(glyphs, 10, y, std::string(140, 'x'));
     report("hostile: 7,000 separate boxes over text", rulings, glyphs);
   }
+  {  // A comb on a very wide page: 20,000 teeth hanging from one line onto another, and a
+     // third line below that meets them all only from above.
+    std::vector<Ruling> rulings = {{true, 50, 0, 100000}, {true, 100, 0, 100000}, {true, 150, 0, 100000}};
+    for (int i = 0; i < 20000; ++i) rulings.push_back({false, 5.0 * i, 50, 100});
+    rulings.push_back({false, 0, 100, 150});
+    rulings.push_back({false, 100000, 100, 150});
+    report("hostile: comb of 20,000 teeth", rulings, {});
+  }
   return 0;
 }

@@ -99,6 +99,29 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
   for (auto& list : rows) std::sort(list.begin(), list.end());
   for (auto& list : columns) std::sort(list.begin(), list.end());
 
+  // For each intersection, the next one along its row from which a ruling goes down, and the
+  // next one down its column from which a ruling goes right; candidates are then visited in
+  // time proportional to their number, however many tees lie between them.
+  std::vector<std::vector<std::size_t>> next_down(rows.size()), next_right(columns.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const auto& list = rows[row];
+    auto& next = next_down[row];
+    next.assign(list.size() + 1, list.size());
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const Span* v = span_at(index.vertical[list[k]], index.ys[row]);
+      next[k] = v != nullptr && v->to > index.ys[row] + JOIN_TOLERANCE ? k : next[k + 1];
+    }
+  }
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    const auto& list = columns[column];
+    auto& next = next_right[column];
+    next.assign(list.size() + 1, list.size());
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const Span* h = span_at(index.horizontal[list[k]], index.xs[column]);
+      next[k] = h != nullptr && h->to > index.xs[column] + JOIN_TOLERANCE ? k : next[k + 1];
+    }
+  }
+
   std::vector<Rect> cells;
   std::vector<std::size_t> rights, downs;
   for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -109,22 +132,21 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
       const double left = index.xs[column];
       // Corners to the right along the top edge from which a ruling goes down.
       rights.clear();
-      for (std::size_t k = i + 1; k < in_row.size() && rights.size() < MAX_CANDIDATES; ++k) {
-        const double x = index.xs[in_row[k]];
-        if (!covers_horizontal(index, row, left, x)) break;
-        const Span* v = span_at(index.vertical[in_row[k]], top);
-        if (v != nullptr && v->to > top + JOIN_TOLERANCE) rights.push_back(in_row[k]);
+      for (std::size_t k = next_down[row][i + 1]; k < in_row.size() && rights.size() < MAX_CANDIDATES;
+           k = next_down[row][k + 1]) {
+        if (!covers_horizontal(index, row, left, index.xs[in_row[k]])) break;
+        rights.push_back(in_row[k]);
       }
       if (rights.empty()) continue;
       // Corners below along the left edge from which a ruling goes right.
       downs.clear();
       const auto& in_column = columns[column];
-      auto below = std::upper_bound(in_column.begin(), in_column.end(), row);
-      for (auto it = below; it != in_column.end() && downs.size() < MAX_CANDIDATES; ++it) {
-        const double y = index.ys[*it];
-        if (!covers_vertical(index, column, top, y)) break;
-        const Span* h = span_at(index.horizontal[*it], left);
-        if (h != nullptr && h->to > left + JOIN_TOLERANCE) downs.push_back(*it);
+      const auto self = static_cast<std::size_t>(
+          std::lower_bound(in_column.begin(), in_column.end(), row) - in_column.begin());
+      for (std::size_t k = next_right[column][self + 1]; k < in_column.size() && downs.size() < MAX_CANDIDATES;
+           k = next_right[column][k + 1]) {
+        if (!covers_vertical(index, column, top, index.ys[in_column[k]])) break;
+        downs.push_back(in_column[k]);
       }
       bool found = false;
       for (std::size_t down : downs) {
