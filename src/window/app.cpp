@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -308,7 +309,14 @@ void App::start() {
 void App::_run(std::optional<std::string> password) {
   progress_set(*q, 0, 0);
   q->running.fetch_add(1);
-  std::thread(&App::_work, q, services.convert, run_in, run_out, std::move(password)).detach();
+  try {
+    std::thread(&App::_work, q, services.convert, run_in, run_out, std::move(password)).detach();
+  } catch (const std::exception& e) {  // no thread to be had: the run fails at once
+    q->running.fetch_sub(1);
+    if (password) wipe(*password);
+    _failed(failure_text(e));
+    return;
+  }
   if (password) wipe(*password);  // moved from; cleared all the same
   QTimer::singleShot(POLL_MS, this, &App::_poll);
 }
@@ -405,6 +413,7 @@ int run_gui(Services services) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("form26as"));
   QApplication::setDesktopFileName(QStringLiteral("form26as"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("form26as")));
   App window(std::move(services));
   window.show();
   int rc = QApplication::exec();
