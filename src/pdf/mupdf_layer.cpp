@@ -89,6 +89,11 @@ struct Collector {
   bool fill = false;
   fz_matrix ctm = fz_identity;
   bool out_of_memory = false;
+  // The text object seen last: text that is both filled and stroked (fake bold), or filled and
+  // used as a clip, reaches the device twice and is collected once.
+  const fz_text* last_text = nullptr;
+  fz_text_item last_first_item{};
+  fz_matrix last_ctm = fz_identity;
 };
 
 struct CollectorDevice {
@@ -239,8 +244,22 @@ void add_glyph(Collector& c, const Glyph& g) noexcept {
 }
 
 // Every character of the text, with its box from the font's ascender, descender and advance.
+bool same_item(const fz_text_item& a, const fz_text_item& b) {
+  return a.x == b.x && a.y == b.y && a.gid == b.gid && a.ucs == b.ucs;
+}
+
+bool same_matrix(const fz_matrix& a, const fz_matrix& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
+}
+
 void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   Collector& c = collector_of(dev);
+  if (text->head == nullptr || text->head->len == 0) return;
+  if (text == c.last_text && same_item(text->head->items[0], c.last_first_item) && same_matrix(ctm, c.last_ctm))
+    return;  // the same text drawn again in another way
+  c.last_text = text;
+  c.last_first_item = text->head->items[0];
+  c.last_ctm = ctm;
   for (const fz_text_span* span = text->head; span != nullptr && !c.out_of_memory; span = span->next) {
     float ascender = fz_font_ascender(ctx, span->font);
     float descender = fz_font_descender(ctx, span->font);

@@ -161,6 +161,27 @@ TEST(DrawnPages, PageWithoutTablesGivesLinesTopToBottom) {
             "Data updated till 6-Jul-2024\nPART-VI-Details of Tax Collected at Source\nContact Information");
 }
 
+TEST(DrawnPages, TextDrawnTwiceReadsOnceAndInvisibleTextCounts) {
+  // Render modes: 2 fills and strokes (fake bold), 6 also clips, 3 is invisible (a scan's text
+  // layer); a rectangle filled and stroked at once ("B") is still one cell.
+  const auto path = pdf_with_content("modes.pdf",
+                                     "BT /F1 12 Tf 2 Tr 50 780 Td (Bold) Tj ET\n"
+                                     "q BT /F1 12 Tf 6 Tr 50 760 Td (Clipped) Tj ET Q\n"
+                                     "BT /F1 12 Tf 3 Tr 50 740 Td (Hidden) Tj ET\n"
+                                     "BT /F1 12 Tf 0 Tr 50 720 Td (Plain) Tj ET\n"
+                                     "0.5 w 45 600 100 30 re B\n"
+                                     "BT /F1 10 Tf 50 610 Td (Cell) Tj ET\n");
+  const auto pages = read_all(path);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].text, "Bold\nClipped\nHidden\nPlain\nCell");
+  const double baseline = 842 - 780;
+  EXPECT_LT(pages[0].lines.at(0).top, baseline - 12 * 0.6);  // the top of the box, above the baseline
+  EXPECT_GT(pages[0].lines.at(0).top, baseline - 12 * 1.2);
+  ASSERT_EQ(pages[0].tables.size(), 1u);
+  EXPECT_EQ(pages[0].tables[0].rows, (std::vector<Row>{{"Cell"}}));
+  EXPECT_NEAR(pages[0].tables[0].top, 842 - 630, 0.5);
+}
+
 TEST(DrawnPages, ManyPagesEachWithItsOwnTable) {
   std::vector<std::function<void(cairo_t*)>> draws;
   for (int i = 0; i < 5; ++i) {

@@ -43,6 +43,8 @@ std::string write_pdf(const std::string& name, const std::vector<std::function<v
 std::string temp_path(const std::string& name);
 // Writes bytes to a file in the temporary folder; returns its path.
 std::string write_file(const std::string& name, const std::string& bytes);
+// A one-page A4 PDF written by hand around the given content stream, with Helvetica as /F1.
+std::string pdf_with_content(const std::string& name, const std::string& content);
 // A syntactically correct PDF whose page tree has no pages.
 std::string zero_page_pdf();
 // Runs a shell command; true when it exits with status 0.
