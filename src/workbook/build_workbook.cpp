@@ -25,7 +25,7 @@ struct Cleanup {
 void emit(XlsxBook& book, Sheet sheet) {
   sheet.gridlines = true;
   lxw_worksheet* ws = add_sheet(book, sheet.name);
-  write_sheet(book, ws, sheet);
+  write_sheet(book, ws, std::move(sheet));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const
 
   Sheet index = index_sheet(result.parsed, meta);
   index.gridlines = true;
-  write_sheet(book, index_ws, index);
+  write_sheet(book, index_ws, std::move(index));
 
   result.credit = credit_total(result.parsed);
   close_book(book);

@@ -1,6 +1,7 @@
 #include "workbook/part_sheet.h"
 
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "statement/catalogue.h"
@@ -75,15 +76,19 @@ Sheet part_sheet(const ParsedPart& part) {
       if (entry.first.empty() || entry.first[0] != '_') statement_cols.insert(entry.first);
     }
   }
-  std::vector<std::string> keys;
-  for (const std::string& h : headers) keys.push_back(statement_cols.count(h) ? h : "_" + h);
+  std::unordered_map<std::string, std::vector<std::size_t>> columns_of;  // key -> columns it fills
+  for (std::size_t j = 0; j < headers.size(); ++j) {
+    columns_of[statement_cols.count(headers[j]) ? headers[j] : "_" + headers[j]].push_back(j);
+  }
 
   Sheet sheet = make_sheet("Part " + part.numeral);
   TableResult t = write_table(
       sheet, 1, headers, txns.size(),
       [&](std::size_t i, std::vector<Value>& values) {
-        for (std::size_t j = 0; j < keys.size(); ++j) {
-          if (const Value* v = record_find(txns[i], keys[j])) values[j] = *v;
+        for (const auto& [key, value] : txns[i].entries) {
+          auto it = columns_of.find(key);
+          if (it == columns_of.end()) continue;
+          for (std::size_t j : it->second) values[j] = value;
         }
       },
       part_title(part.numeral));

@@ -21,6 +21,12 @@ SheetCell& cell_at(Sheet& sheet, int row, int col) {
   return cells[c];
 }
 
+void reserve_row(Sheet& sheet, int row, int n) {
+  auto r = static_cast<std::size_t>(row - 1);
+  if (sheet.rows.size() <= r) sheet.rows.resize(r + 1);
+  sheet.rows[r].reserve(static_cast<std::size_t>(n));
+}
+
 const SheetCell* find_cell(const Sheet& sheet, int row, int col) {
   if (row < 1 || col < 1) return nullptr;
   auto r = static_cast<std::size_t>(row - 1);

@@ -63,6 +63,9 @@ Sheet make_sheet(std::string name);
 // The cell at row, col (1-based), created when missing.
 SheetCell& cell_at(Sheet& sheet, int row, int col);
 
+// Makes room for n cells in a row (no cell is created).
+void reserve_row(Sheet& sheet, int row, int n);
+
 // The cell at row, col, or nullptr when it was never created.
 const SheetCell* find_cell(const Sheet& sheet, int row, int col);
 

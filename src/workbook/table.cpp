@@ -61,46 +61,81 @@ void box(Sheet& sheet, int r1, int c1, int r2, int c2) {
   }
 }
 
+namespace {
+
+// Writes the shortest decimal text of a finite x into out (at least 32 chars); gives its length.
+std::size_t write_shortest(double x, char* out) {
+  char sci[40];
+  // Shortest round-trip digits in scientific form, e.g. "1.2345e+03", then laid out anew.
+  auto res = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  const char* p = sci;
+  char* o = out;
+  if (*p == '-') *o++ = *p++;
+  char digits[24];
+  std::size_t nd = 0;
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits[nd++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), res.ptr, exponent);
+  if (x != 0 && (exponent < -4 || exponent >= 16)) {
+    *o++ = digits[0];
+    if (nd > 1) {
+      *o++ = '.';
+      for (std::size_t i = 1; i < nd; ++i) *o++ = digits[i];
+    }
+    *o++ = 'e';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int mag = exponent < 0 ? -exponent : exponent;
+    if (mag < 10) *o++ = '0';
+    o = std::to_chars(o, o + 4, mag).ptr;
+    return static_cast<std::size_t>(o - out);
+  }
+  const long point = exponent + 1;  // digits before the decimal point
+  const long n = static_cast<long>(nd);
+  if (point <= 0) {
+    *o++ = '0';
+    *o++ = '.';
+    for (long i = 0; i < -point; ++i) *o++ = '0';
+    for (long i = 0; i < n; ++i) *o++ = digits[i];
+  } else if (point >= n) {
+    for (long i = 0; i < n; ++i) *o++ = digits[i];
+    for (long i = n; i < point; ++i) *o++ = '0';
+    *o++ = '.';
+    *o++ = '0';
+  } else {
+    for (long i = 0; i < point; ++i) *o++ = digits[i];
+    *o++ = '.';
+    for (long i = point; i < n; ++i) *o++ = digits[i];
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Whether to_number could turn text into a number: after any commas, it must start with "-" or
+// a digit (a non-ASCII byte may start a digit of another script).
+bool may_be_number(const std::string& text) {
+  for (char ch : text) {
+    if (ch == ',') continue;
+    return ch == '-' || (ch >= '0' && ch <= '9') || static_cast<unsigned char>(ch) >= 0x80;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string shortest_decimal(double x) {
   if (!std::isfinite(x)) return std::isnan(x) ? "nan" : (x < 0 ? "-inf" : "inf");
   char buf[64];
-  // Shortest round-trip digits in scientific form, e.g. "1.2345e+03", then laid out anew.
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  bool negative = sci[0] == '-';
-  if (negative) sci.erase(0, 1);
-  std::size_t e = sci.find('e');
-  std::string digits;
-  for (std::size_t i = 0; i < e; ++i) {
-    if (sci[i] != '.') digits.push_back(sci[i]);
-  }
-  int exponent = std::stoi(sci.substr(e + 1));
-  std::string out = negative ? "-" : "";
-  if (x != 0 && (exponent < -4 || exponent >= 16)) {
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char exp[8];
-    auto r = std::to_chars(exp, exp + sizeof exp, exponent < 0 ? -exponent : exponent);
-    std::string mag(exp, r.ptr);
-    if (mag.size() < 2) mag.insert(0, "0");
-    out += std::string("e") + (exponent < 0 ? "-" : "+") + mag;
-    return out;
-  }
-  auto point = static_cast<long>(exponent) + 1;  // digits before the decimal point
-  auto n = static_cast<long>(digits.size());
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  } else if (point >= n) {
-    out += digits + std::string(static_cast<std::size_t>(point - n), '0') + ".0";
-  } else {
-    out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
+  return std::string(buf, write_shortest(x, buf));
 }
 
 std::optional<int> width_count(const Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return static_cast<int>(code_points(*text));
-  if (const auto* real = std::get_if<double>(&value)) return static_cast<int>(shortest_decimal(*real).size());
+  if (const auto* real = std::get_if<double>(&value)) {
+    if (!std::isfinite(*real)) return static_cast<int>(shortest_decimal(*real).size());
+    char buf[64];
+    return static_cast<int>(write_shortest(*real, buf));
+  }
   if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<int>(std::to_string(*whole).size());
   return std::nullopt;
 }
@@ -147,9 +182,11 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
     const int row = first_data + static_cast<int>(i);
     values.assign(static_cast<std::size_t>(n), Value(std::string()));
     row_source(i, values);
+    reserve_row(sheet, row, n);
     for (int j = 1; j <= n; ++j) {
       auto k = static_cast<std::size_t>(j - 1);
-      Value v = to_number(values[k]);
+      Value& v = values[k];
+      if (const auto* text = std::get_if<std::string>(&v); !text || may_be_number(*text)) v = to_number(v);
       if (auto w = width_count(v); w && *w > widths[k]) widths[k] = *w;
       if (const auto* real = std::get_if<double>(&v)) {
         numeric[k] = true;

@@ -79,17 +79,33 @@ std::string with_commas(std::size_t n) {
   return digits;
 }
 
+// Whether a text needs xlsx_text: a non-ASCII byte or an underscore before "x".
+bool needs_escaping(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) return true;
+    if (byte == '_' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) return true;
+  }
+  return false;
+}
+
 void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int row, int col,
                 const std::string& text, lxw_format* format) {
-  std::string stored = xlsx_text(text);
-  std::size_t length = code_points(text);
-  if (length > MAX_TEXT) {
-    throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": a text of " +
-                        with_commas(length) + " characters is longer than the 32,767 a cell can hold");
+  if (text.size() > MAX_TEXT) {  // a code point takes at least one byte
+    const std::size_t length = code_points(text);
+    if (length > MAX_TEXT) {
+      throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": a text of " +
+                          with_commas(length) + " characters is longer than the 32,767 a cell can hold");
+    }
   }
-  check(book, worksheet_write_string(ws, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1),
-                                     stored.c_str(), format),
-        sheet, row, col);
+  const auto r = static_cast<lxw_row_t>(row - 1);
+  const auto c = static_cast<lxw_col_t>(col - 1);
+  if (!needs_escaping(text)) {
+    check(book, worksheet_write_string(ws, r, c, text.c_str(), format), sheet, row, col);
+    return;
+  }
+  const std::string stored = xlsx_text(text);
+  check(book, worksheet_write_string(ws, r, c, stored.c_str(), format), sheet, row, col);
 }
 
 void check_finite(const XlsxBook& book, double x, const Sheet& sheet, int row, int col) {
@@ -154,7 +170,7 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
   return ws;
 }
 
-void write_sheet(XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
+void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
   // Formats only for the styles that cells end with (not the steps on the way), made on first use.
   std::vector<lxw_format*> made(sheet.styles.size(), nullptr);
   auto format_of = [&](std::uint32_t id) -> lxw_format* {
@@ -185,7 +201,7 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
 
   for (std::size_t ri = 0; ri < sheet.rows.size(); ++ri) {
     const int row = static_cast<int>(ri) + 1;
-    const auto& cells = sheet.rows[ri];
+    auto& cells = sheet.rows[ri];
     for (std::size_t ci = 0; ci < cells.size(); ++ci) {
       const SheetCell& cell = cells[ci];
       if (!cell.exists) continue;
@@ -213,6 +229,7 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
         check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);
       }
     }
+    std::vector<SheetCell>().swap(cells);  // the library holds the row now
   }
 
   for (const auto& [row, height] : sheet.row_heights) {

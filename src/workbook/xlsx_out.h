@@ -30,8 +30,8 @@ XlsxBook open_book(const std::string& file, const std::string& target);
 // Appends an empty sheet.
 lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name);
 
-// Writes a finished sheet into an added one.
-void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, const Sheet& sheet);
+// Writes a finished sheet into an added one, letting each row of the model go once written.
+void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, Sheet&& sheet);
 
 // Writes the file; the handle is gone afterwards, also on failure.
 void close_book(XlsxBook& book);

@@ -48,7 +48,7 @@ inline RawRow row(std::initializer_list<const char*> cells) {
 // Writes one sheet model to path and reads the workbook back.
 inline xlsx::Workbook save_and_read(const Sheet& sheet, const std::string& path) {
   XlsxBook book = open_book(path, path);
-  write_sheet(book, add_sheet(book, sheet.name), sheet);
+  write_sheet(book, add_sheet(book, sheet.name), Sheet(sheet));
   close_book(book);
   return xlsx::read_xlsx(path);
 }

@@ -232,7 +232,7 @@ TEST_F(TableFixture, ManyRowsShareAHandfulOfFormats) {
   }
   write_table(sheet, 1, {"A", "B", "C"}, records, "many");
   XlsxBook book = open_book(dir.file("m.xlsx"), "m.xlsx");
-  write_sheet(book, add_sheet(book, "T"), sheet);
+  write_sheet(book, add_sheet(book, "T"), std::move(sheet));
   EXPECT_LE(book.formats.size(), 6u);  // title, header, number, text, sum, bordered blank
   close_book(book);
   auto back = xlsx::read_xlsx(dir.file("m.xlsx"));
