@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "statement/types.h"
 
 namespace form26as {
+
+// An output path that cannot be used, such as the statement itself.
+struct InvalidOutputPath : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // One row of the on-screen summary.
 struct SummaryRow {
@@ -32,6 +38,7 @@ struct ConversionResult {
 using Progress = std::function<void(int pages_read, int page_count)>;
 
 // Reads the statement at inp, builds and saves the workbook at out, and gives the result.
+// Refuses an out that is the statement itself, and checks that out can be written before reading.
 ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password = std::nullopt,
                          const Progress& progress = {});
