@@ -75,25 +75,30 @@ TEST(Grid, RunsOverPageBreaksWithoutRepeatingRows) {
   Canvas c("");
   c.begin_page();
   PageFlow flow;
-  flow.bottom = 200;
+  flow.bottom = 130;  // room for two rows on the first page
   flow.next_page = [&] {
     c.begin_page();
+    flow.bottom = 300;
     return 30.0;
   };
-  GridWriter w(c, {50, 50}, 10, 100, &flow);
-  w.add({{cell("Sr. No."), cell("Value")}});
-  for (int i = 1; i <= 30; ++i) w.add({{cell(std::to_string(i)), cell("v")}});
+  GridWriter w(c, {30, 50, 50}, 10, 100, &flow);
+  w.add({{cell("Sr. No."), cell("Name of Deductor", 2)}});
+  w.add({{cell("1"), cell("SOME NAME", 2)}});
+  for (int i = 1; i <= 30; ++i) w.add({{cell(std::to_string(i)), cell("v"), cell("w")}});
   const GridBox box = w.finish();
   ASSERT_GE(box.pieces.size(), 3u);
   EXPECT_EQ(box.pieces[0].top, 100);
   for (std::size_t i = 1; i < box.pieces.size(); ++i) {
     EXPECT_EQ(box.pieces[i].page, static_cast<int>(i));
     EXPECT_EQ(box.pieces[i].top, 30);
-    EXPECT_LE(box.pieces[i - 1].bottom, 200);
+    EXPECT_LE(box.pieces[i - 1].bottom, i == 1 ? 130 : 300);
   }
-  ASSERT_EQ(box.read.size(), 31u);  // header once, every row once
-  EXPECT_EQ(box.read[30][0], "30");
   EXPECT_EQ(c.page_count(), static_cast<int>(box.pieces.size()));
+  ASSERT_EQ(box.read.size(), 32u);  // every row once, no header repeated
+  // The first page's piece has no edge between columns 2 and 3, so a reader sees two columns.
+  EXPECT_EQ(box.read[0], (ReadRow{"Sr. No.", "Name of Deductor"}));
+  EXPECT_EQ(box.read[1], (ReadRow{"1", "SOME NAME"}));
+  EXPECT_EQ(box.read[31], (ReadRow{"30", "v", "w"}));
 }
 
 // Positions the canvas reports are where MuPDF finds the text and the rules, in both rule styles;

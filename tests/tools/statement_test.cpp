@@ -218,3 +218,32 @@ TEST(Variants, RotatedAndEncryptedCopies) {
   EXPECT_EQ(std::system(("qpdf --password=16061977 --check '" + locked + "' >/dev/null").c_str()), 0);
   EXPECT_THROW(rotate_pages(temp_pdf("missing.pdf"), rotated, 90), ToolError);
 }
+
+// A heading drawn without advancing shares its top with the grid after it, which is gathered
+// under it; the same with the stop line drops the grid. The grid's first row stays empty so that
+// no cell text shares the heading's line.
+TEST(Statement, HeadingAndGridWithEqualTops) {
+  for (const char* line : {"PART-VII- Details", "Contact Information"}) {
+    Statement s;
+    s.sections.push_back(part_one(1));
+    TextSection heading{{line}};
+    heading.advance = false;
+    s.sections.push_back(heading);
+    GridSection grid = small_grid();
+    GridRow blank;
+    blank.min_height = 14;
+    grid.grid.rows.insert(grid.grid.rows.begin(), blank);
+    s.sections.push_back(grid);
+    const DrawResult r = draw_statement(s, "");
+    const Placement* text = nullptr;
+    const Placement* table = nullptr;
+    for (const Placement& p : r.placements) {
+      if (p.kind == Placement::line && p.text == line) text = &p;
+      if (p.kind == Placement::table) table = &p;  // the last grid drawn
+    }
+    ASSERT_TRUE(text && table);
+    EXPECT_EQ(text->top, table->top);
+    EXPECT_EQ(text->page, table->page);
+    EXPECT_EQ(table->numeral, std::string(line) == "Contact Information" ? nullopt : ReadCell("VII"));
+  }
+}

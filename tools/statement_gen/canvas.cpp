@@ -461,11 +461,13 @@ void GridWriter::place_group() {
   if (!piece_open_) {
     piece_open_ = true;
     piece_top_ = y_;
+    boundary_used_.assign(widths_.size() + 1, false);
   } else if (flow_ && y_ + total > flow_->bottom && y_ > piece_top_) {
     close_piece();
     y_ = flow_->next_page();
     piece_open_ = true;
     piece_top_ = y_;
+    boundary_used_.assign(widths_.size() + 1, false);
   }
 
   std::vector<double> tops(nrows + 1, y_);
@@ -515,8 +517,10 @@ void GridWriter::place_group() {
       std::string text = join_lines(l.lines);
       if (!cell.mark.empty()) text += " " + cell.mark;
       read[l.col] = clean_text(text);
+      boundary_used_[l.col] = true;
+      boundary_used_[l.col + static_cast<std::size_t>(cell.col_span)] = true;
     }
-    box_.read.push_back(std::move(read));
+    piece_read_.push_back(std::move(read));
   }
   for (const Segment& s : rules_) c_.rule(s.x0, s.y0, s.x1, s.y1);
   rules_.clear();
@@ -533,6 +537,14 @@ void GridWriter::close_piece() {
   c_.flush();
   box_.pieces.push_back({c_.page(), piece_top_, y_});
   piece_open_ = false;
+  // Columns whose edges no cell of this piece uses are not columns to a reader: merge them.
+  for (ReadRow& full : piece_read_) {
+    ReadRow merged;
+    for (std::size_t k = 0; k < full.size(); ++k)
+      if (boundary_used_[k]) merged.push_back(std::move(full[k]));
+    box_.read.push_back(std::move(merged));
+  }
+  piece_read_.clear();
 }
 
 GridBox GridWriter::finish() {

@@ -113,7 +113,10 @@ struct GridBox {
   double left = 0, right = 0;
   std::vector<GridPiece> pieces;  // one per page the grid touches, in order
   std::vector<RowBox> rows;       // one per grid row
-  std::vector<ReadRow> read;      // the rows as read (when collected)
+  std::vector<ReadRow> read;      // the rows as read (when collected); on each page a reader sees
+                                  // only the columns whose edges some cell of that page's piece
+                                  // uses, so rows of a piece whose cells all span columns 2-5
+                                  // read with those columns merged into one
 };
 
 // Lets a grid run over page breaks: a row group that would cross `bottom` goes to the next page,
@@ -211,7 +214,9 @@ class GridWriter {
   struct Segment {
     double x0, y0, x1, y1;
   };
-  std::vector<Segment> rules_;  // rules of the current piece
+  std::vector<Segment> rules_;  // rules of the current group
+  std::vector<ReadRow> piece_read_;       // the current piece's rows, one cell per grid column
+  std::vector<bool> boundary_used_;       // column edges some cell of the current piece starts or ends at
   double piece_top_ = 0;
   bool piece_open_ = false;
   bool finished_ = false;

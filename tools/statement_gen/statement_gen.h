@@ -50,6 +50,13 @@
 //   GridBox t = c.grid(g, 10, h.top);               // table top == heading top
 //   c.finish();
 //
+// Equal tops in a whole statement: TextSection{{"PART-VII- Details"}} with advance = false, then
+// a GridSection whose first row is empty (GridRow{} with min_height 14): readers group a page's
+// glyphs into lines by height band, so cell text beside the heading would join its line.
+//
+// Columns: on each page a grid's rows read with only the columns whose edges some cell of that
+// page's piece uses (a piece holding only a party header and party row reads 6 cells in Part I).
+//
 // Variants: a page with no tables (Statement::page_header = false and only TextSections); pages
 // rotated by rotate_pages() (qpdf --rotate=+90:N, cairo cannot set /Rotate); encrypted copies by
 // encrypt_pdf() (qpdf --encrypt, AES-256); page_count() via qpdf --show-npages.
