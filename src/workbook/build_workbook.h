@@ -4,6 +4,8 @@
 #include <string>
 
 #include "statement/types.h"
+#include "workbook/errors.h"  // WorkbookError, the one failure of this folder
+#include "workbook/save.h"    // ensure_writable, to check the output path before a long run
 
 namespace form26as {
 
@@ -14,6 +16,8 @@ struct WorkbookResult {
 
 // Parses every part, writes the Index, part and Consolidated sheets, and saves to out_path
 // atomically (nothing is left at out_path on failure; an existing file stays untouched).
+// Fails with WorkbookError: output not writable (checked first), a text over 32,767 characters,
+// a total beyond the range of a number, a sheet over 1,048,576 rows, or a library error.
 WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path);
 
 }  // namespace form26as

@@ -50,7 +50,8 @@ std::string make_temp_beside(const std::string& out_path) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path tmp = folder / ("." + out.filename().string() + "." + std::to_string(random() % 1000000000) + ".tmp");
+    // A short hidden name: a long output name must not make the temporary one too long.
+    const fs::path tmp = folder / (".form26as-" + std::to_string(random() % 1000000000) + ".xlsx.tmp");
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

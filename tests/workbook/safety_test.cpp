@@ -49,6 +49,8 @@ TEST(TextSafety, StatementTextsRoundTripExactly) {
       {"₹ १२३ 😀 ünïcödé", "₹ १२३ 😀 ünïcödé"},
       {"bad \xff\xfe utf8 \xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD utf8 \xEF\xBF\xBD"},  // replaced, not dropped
       {"<&>\"'", "<&>\"'"},
+      {"cr\rlf\ncrlf\r\ntab\t", "cr\rlf\ncrlf\r\ntab\t"},
+      {"  lead and trail  ", "  lead and trail  "},
   };
   std::vector<std::string> texts;
   for (const auto& c : cases) texts.push_back(c.in);
