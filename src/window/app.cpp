@@ -258,6 +258,8 @@ void App::_footer() {
   line->setContentsMargins(14, 0, 14, 0);
   line->setSpacing(28);
   status = label(READY_STATUS, "status", band);
+  // A long path is cut off at the window's edge instead of widening the window.
+  status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(status, 1, Qt::AlignLeft | Qt::AlignVCenter);
   line->addWidget(label(CRAFTED_TEXT, "crafted", band), 0, Qt::AlignRight | Qt::AlignVCenter);
   column->addWidget(band);

@@ -265,6 +265,11 @@ TEST_F(Window, WideningStretchesEntriesAndTableOnly) {
   app->resize(500, 400);
   QTest::qWait(50);
   EXPECT_EQ(app->size(), QSize(700, 600));
+  // A long saved-to path in the status line does not widen the window.
+  app->status->setText("Done.  Saved to:  /" + QString("very long folder/").repeated(30));
+  QTest::qWait(50);
+  EXPECT_EQ(app->size(), QSize(700, 600));
+  EXPECT_LE(app->minimumSizeHint().width(), 700);
 }
 
 // ---- start ----
@@ -359,6 +364,7 @@ TEST_F(Window, SuccessfulRun) {
                               "Total Tax Credit (I+IV+VI): ₹ 25,000.00\n\n"
                               "Saved to:\n/tmp/out dir/result.xlsx"));
 
+  QTest::qWait(50);  // the box would have let the layout settle
   QImage shot = app->grab().toImage();
   EXPECT_TRUE(shot.save(QStringLiteral(WINDOW_PNG_DIR "/window-fake-run.png")));
 }

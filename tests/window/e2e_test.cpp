@@ -91,6 +91,7 @@ TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
   EXPECT_EQ(app->out_path->text(), out);
   ASSERT_TRUE(finished());
   expect_basic_result(out);
+  QTest::qWait(50);  // the box would have let the layout settle
   app->grab().save(QStringLiteral(WINDOW_PNG_DIR "/window.png"));
 }
 
