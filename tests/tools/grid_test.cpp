@@ -150,3 +150,31 @@ TEST(Canvas, ReportedPositionsMatchTheWrittenPdf) {
     EXPECT_NEAR(bottom_rule, grid.pieces[0].bottom, 0.01);
   }
 }
+
+// Cell fills are backgrounds: no glyph may be painted before a fill that covers it (text hidden
+// under a header cell's colour still extracts, but nobody can read it on screen).
+TEST(Canvas, NoTextIsPaintedUnderALaterFill) {
+  if (!have_mutool()) GTEST_SKIP() << "mutool is not installed";
+  for (RuleStyle style : {RuleStyle::stroked, RuleStyle::filled}) {
+    const std::string path = temp_pdf("paint_order.pdf");
+    DrawOptions o;
+    o.rules = style;
+    const int pages = draw_statement(large_statement(4), path, o).expected.pages;
+    for (int page = 1; page <= pages; ++page) {
+      const std::vector<PaintStep> steps = probe_paint_order(path, page);
+      int fills = 0;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const PaintStep& f = steps[i];
+        if (f.glyph || f.x1 - f.x0 < 1 || f.y1 - f.y0 < 1) continue;  // glyphs and thin rules
+        ++fills;
+        for (std::size_t j = 0; j < i; ++j) {
+          const PaintStep& g = steps[j];
+          const bool inside = g.glyph && g.x0 > f.x0 + 0.5 && g.x0 < f.x1 - 0.5 && g.y0 > f.y0 + 0.5 && g.y0 < f.y1 - 0.5;
+          EXPECT_FALSE(inside) << "page " << page << ": glyph at " << g.x0 << "," << g.y0 << " under a later fill";
+          if (inside) break;
+        }
+      }
+      EXPECT_GT(fills, 0) << "page " << page;
+    }
+  }
+}

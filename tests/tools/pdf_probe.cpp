@@ -75,3 +75,39 @@ std::vector<ProbePath> probe_paths(const std::string& path, int page) {
   }
   return paths;
 }
+
+namespace {
+
+void walk_paint(pugi::xml_node node, std::vector<PaintStep>& out) {
+  for (pugi::xml_node n : node.children()) {
+    const std::string name = n.name();
+    if (name == "fill_path") {  // one step per subpath: a batched path holds many rectangles
+      for (pugi::xml_node step : n.children()) {
+        if (!step.attribute("x")) continue;
+        const double x = step.attribute("x").as_double(), y = step.attribute("y").as_double();
+        if (std::string(step.name()) == "moveto" || out.empty() || out.back().glyph) {
+          out.push_back({false, x, y, x, y});
+          continue;
+        }
+        PaintStep& p = out.back();
+        p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x), p.y0 = std::min(p.y0, y), p.y1 = std::max(p.y1, y);
+      }
+    } else if (name == "g") {
+      const double x = n.attribute("x").as_double(), y = n.attribute("y").as_double();
+      out.push_back({true, x, y, x, y});
+    } else {
+      walk_paint(n, out);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PaintStep> probe_paint_order(const std::string& path, int page) {
+  const std::string xml = run("mutool draw -F trace -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
+  pugi::xml_document doc;
+  if (!doc.load_string(xml.c_str())) throw std::runtime_error("unreadable trace output");
+  std::vector<PaintStep> steps;
+  walk_paint(doc, steps);
+  return steps;
+}

@@ -200,6 +200,9 @@ TEST(LargePreset, HasExactlyThePagesAsked) {
     for (const Placement& p : r.placements)
       if (p.kind == Placement::table && p.numeral == "I") last_page_of_one = p.page;
     EXPECT_GE(last_page_of_one, pages - 4);
+    const ReadRow& gross = r.expected.part_rows.at("IV").back();
+    EXPECT_EQ(gross[0], "Gross Total Across Deductor(s)");
+    EXPECT_NE(gross.back(), "");
   }
   EXPECT_THROW(large_statement(1), ShapeError);
 }

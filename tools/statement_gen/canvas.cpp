@@ -289,17 +289,7 @@ std::vector<std::string> Canvas::wrap(std::string_view text, double width, const
   return lines;
 }
 
-void Canvas::flush_text() {
-  Batch& b = *batch_;
-  if (b.glyphs.empty()) return;
-  select(b.glyph_style);
-  cairo_set_source_rgb(cr_, b.glyph_style.colour.r, b.glyph_style.colour.g, b.glyph_style.colour.b);
-  cairo_show_glyphs(cr_, b.glyphs.data(), static_cast<int>(b.glyphs.size()));
-  b.glyphs.clear();
-}
-
-void Canvas::flush() {
-  if (!surface_) return;
+void Canvas::flush_fills() {
   Batch& b = *batch_;
   for (std::size_t i = 0; i < b.fills.size();) {
     const Colour c = b.fills[i].colour;
@@ -309,6 +299,22 @@ void Canvas::flush() {
     cairo_fill(cr_);
   }
   b.fills.clear();
+}
+
+void Canvas::flush_text() {
+  Batch& b = *batch_;
+  if (b.glyphs.empty()) return;
+  flush_fills();  // cell fills are backgrounds: they go out before any text that may lie on them
+  select(b.glyph_style);
+  cairo_set_source_rgb(cr_, b.glyph_style.colour.r, b.glyph_style.colour.g, b.glyph_style.colour.b);
+  cairo_show_glyphs(cr_, b.glyphs.data(), static_cast<int>(b.glyphs.size()));
+  b.glyphs.clear();
+}
+
+void Canvas::flush() {
+  if (!surface_) return;
+  Batch& b = *batch_;
+  flush_fills();
   flush_text();
   if (!b.rules.empty()) {
     cairo_set_source_rgb(cr_, 0.55, 0.55, 0.55);

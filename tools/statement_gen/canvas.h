@@ -170,6 +170,7 @@ class Canvas {
 
  private:
   void select(const TextStyle& style);
+  void flush_fills();
   void flush_text();
   CanvasOptions options_;
   cairo_surface_t* surface_ = nullptr;  // null when measuring only

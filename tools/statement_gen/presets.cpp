@@ -63,6 +63,45 @@ Party part1_party(int index, int txns) {
 
 namespace {
 
+std::string pan(int n) {
+  std::string p = "AAAPA0000A";
+  p[3] = static_cast<char>('A' + n % 26);
+  p[4] = static_cast<char>('A' + (n * 7) % 26);
+  const std::string digits = std::to_string(1000 + (n * 37) % 9000);
+  p.replace(5, 4, digits);
+  p[9] = static_cast<char>('A' + (n * 11) % 26);
+  return p;
+}
+
+// Part IV (seller of property) or Part VIII (buyer) parties, and the Gross Total amounts.
+PartSection property_part(const char* numeral, int parties, int txns) {
+  const bool buyer = std::string(numeral) == "VIII";
+  PartSection part;
+  part.numeral = numeral;
+  double demand_sum = 0, tds_sum = 0;
+  for (int i = 0; i < parties; ++i) {
+    Party p;
+    double total = 0, tds = 0;
+    for (int t = 0; t < txns; ++t) {
+      const double x = 25000.0 + 1000.0 * ((i * 13 + t * 7) % 40);
+      tds += x;
+      Row row = {std::to_string(t + 1), "CERT" + std::to_string(700100 + i * 10 + t), "194IA",
+                 fy_date(i * 3 + t), "F", fy_date(i * 3 + t + 1), "0.00", amount(x)};
+      if (buyer) row.push_back("0.00");
+      p.txns.push_back(std::move(row));
+    }
+    total = tds * 100;
+    tds_sum += tds;
+    p.cells = {std::to_string(i + 1), "AK" + std::to_string(41000000 + i * 977), deductor_name(i + 20), pan(i),
+               fy_date(i * 3), amount(total), amount(tds)};
+    if (buyer) p.cells.push_back("0.00");
+    part.parties.push_back(std::move(p));
+  }
+  part.gross = {amount(demand_sum), amount(tds_sum)};
+  if (buyer) part.gross.push_back("0.00");
+  return part;
+}
+
 void add_empty_part(std::vector<Section>& v, const char* numeral) {
   PartSection p;
   p.numeral = numeral;
@@ -145,7 +184,10 @@ Statement large_statement(int pages) {
     one.numeral = "I";
     one.generated_parties = parties;
     one.make_party = [](int i) { return part1_party(i, 6 + (i * 5) % 9); };
-    return with_part_one(std::move(one));
+    Statement s = with_part_one(std::move(one));
+    s.sections[3] = property_part("IV", 3, 2);
+    s.sections[7] = property_part("VIII", 1, 3);
+    return s;
   };
   DrawOptions measure;
   measure.collect = false;

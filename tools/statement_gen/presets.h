@@ -4,7 +4,8 @@
 //                                            Part VI running from page 1 onto page 2, Part X nested,
 //                                            other parts empty, back matter; 3 pages
 //   Statement large_statement(pages)         exactly `pages` pages, Part I filled with deductors made
-//                                            while drawing (memory stays flat)
+//                                            while drawing (memory stays flat); Part IV (3 sellers)
+//                                            and Part VIII (1 buyer) with their Gross Total rows
 //   Party part1_party(index, txns)           a made-up Part I deductor with txns transactions
 //   std::string amount(value)                163200.00 style: two decimals, no grouping
 #pragma once

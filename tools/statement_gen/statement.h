@@ -1,4 +1,6 @@
 // The statement model: what a generated statement holds, in the order it is drawn.
+//
+//   std::vector<Section> empty_parts()   all ten parts empty, then the back matter
 #pragma once
 
 #include <functional>
