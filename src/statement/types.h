@@ -26,9 +26,12 @@ using Value = std::variant<Absent, std::string, double, std::int64_t>;
 
 // An ordered map from header text to value. Entries keep the order in which their keys were
 // first set; setting an existing key replaces the value in place.
+// Records are small (a dozen columns), so keys are found by a linear search; only a record with
+// many entries gets a hash index, so hostile rows of thousands of cells stay linear.
 struct Record {
   std::vector<std::pair<std::string, Value>> entries;
-  std::unordered_map<std::string, std::size_t> position;  // key -> index in entries
+  std::unordered_map<std::string, std::size_t> position;  // built from INDEX_FROM entries on
+  static constexpr std::size_t INDEX_FROM = 32;
 };
 
 // Sets key to value: appends a new entry, or replaces the value of an existing one in place.

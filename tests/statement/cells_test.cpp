@@ -180,3 +180,20 @@ TEST(Text, CodePointsAndLowering) {
   EXPECT_EQ(digit_value(U'\u096A'), 4);
   EXPECT_EQ(digit_value(U'\u2167'), -1);  // Roman numeral eight is Nl, not Nd
 }
+
+TEST(Record, ManyEntriesKeepOrderAndReplaceInPlace) {
+  // Past the size where records switch to a hash index, behaviour is the same.
+  Record r;
+  for (int i = 0; i < 100; ++i) record_set(r, "k" + std::to_string(i), std::string("v"));
+  record_set(r, "k5", std::string("again"));
+  record_set(r, "k40", std::string("again"));
+  Record copy = r;
+  record_set(copy, "k99", std::string("copy"));
+  ASSERT_EQ(r.entries.size(), 100u);
+  EXPECT_EQ(r.entries[40].first, "k40");
+  EXPECT_EQ(std::get<std::string>(*record_find(r, "k5")), "again");
+  EXPECT_EQ(std::get<std::string>(*record_find(r, "k40")), "again");
+  EXPECT_EQ(std::get<std::string>(*record_find(r, "k99")), "v");
+  EXPECT_EQ(std::get<std::string>(*record_find(copy, "k99")), "copy");
+  EXPECT_EQ(record_find(r, "k100"), nullptr);
+}
