@@ -21,7 +21,7 @@ void report(const char* what, std::vector<Ruling> rulings, const std::vector<Gly
   const auto tables = find_tables(std::move(rulings));
   std::size_t cells = 0;
   for (const auto& t : tables) cells += t.cells.size();
-  const auto read = read_tables(tables, glyphs);
+  const auto read = read_tables(tables, glyphs, order_by_centre(glyphs));
   std::size_t rows = 0;
   for (const auto& t : read) rows += t.rows.size();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();

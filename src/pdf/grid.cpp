@@ -1,7 +1,6 @@
 #include "pdf/grid.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "pdf/text_lines.h"
 
@@ -24,12 +23,14 @@ std::size_t index_of(const std::vector<double>& sorted, double v) {
 
 }  // namespace
 
-std::vector<std::vector<std::size_t>> glyphs_in_cells(const TableCells& table,
-                                                      const std::vector<Glyph>& glyphs,
-                                                      const std::vector<std::size_t>& by_centre) {
-  std::vector<std::vector<std::size_t>> out(table.cells.size());
+CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& glyphs,
+                           const std::vector<std::size_t>& by_centre) {
+  CellGlyphs out;
+  out.starts.assign(table.cells.size() + 1, 0);
   // The fine grid of every cell edge; each slot belongs to at most one cell.
   std::vector<double> xs, ys;
+  xs.reserve(table.cells.size() * 2);
+  ys.reserve(table.cells.size() * 2);
   for (const Rect& c : table.cells) {
     xs.push_back(c.left);
     xs.push_back(c.right);
@@ -48,7 +49,9 @@ std::vector<std::vector<std::size_t>> glyphs_in_cells(const TableCells& table,
     for (std::size_t y = y0; y < y1; ++y)
       for (std::size_t x = x0; x < x1; ++x) slot_cell[y * width + x] = static_cast<int>(i);
   }
-  // Glyphs whose centre lies within the table's rows, found by binary search.
+  // The cell of each glyph whose centre lies within the table's rows (found by binary search),
+  // then all of them grouped by cell, keeping their order (a counting sort).
+  std::vector<std::pair<int, std::size_t>> found;
   auto first = std::lower_bound(by_centre.begin(), by_centre.end(), table.box.top,
                                 [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
   for (auto it = first; it != by_centre.end() && centre_y(glyphs[*it]) <= table.box.bottom; ++it) {
@@ -60,8 +63,14 @@ std::vector<std::vector<std::size_t>> glyphs_in_cells(const TableCells& table,
     sx = std::clamp<std::ptrdiff_t>(sx, 0, static_cast<std::ptrdiff_t>(width) - 1);
     sy = std::clamp<std::ptrdiff_t>(sy, 0, static_cast<std::ptrdiff_t>(ys.size()) - 2);
     const int cell = slot_cell[static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx)];
-    if (cell >= 0) out[static_cast<std::size_t>(cell)].push_back(*it);
+    if (cell < 0) continue;
+    found.emplace_back(cell, *it);
+    ++out.starts[static_cast<std::size_t>(cell) + 1];
   }
+  for (std::size_t i = 1; i < out.starts.size(); ++i) out.starts[i] += out.starts[i - 1];
+  out.glyphs.resize(found.size());
+  std::vector<std::size_t> next(out.starts.begin(), out.starts.end() - 1);
+  for (const auto& [cell, glyph] : found) out.glyphs[next[static_cast<std::size_t>(cell)]++] = glyph;
   return out;
 }
 
@@ -86,21 +95,15 @@ Table make_grid(const TableCells& table, const std::vector<std::string>& texts) 
   return out;
 }
 
-std::vector<Table> read_tables(const std::vector<TableCells>& tables,
-                               const std::vector<Glyph>& glyphs) {
+std::vector<Table> read_tables(const std::vector<TableCells>& tables, const std::vector<Glyph>& glyphs,
+                               const std::vector<std::size_t>& by_centre) {
   std::vector<Table> out;
-  if (tables.empty()) return out;
-  std::vector<std::size_t> by_centre(glyphs.size());
-  std::iota(by_centre.begin(), by_centre.end(), 0);
-  std::stable_sort(by_centre.begin(), by_centre.end(), [&](std::size_t a, std::size_t b) {
-    return centre_y(glyphs[a]) < centre_y(glyphs[b]);
-  });
   out.reserve(tables.size());
   for (const TableCells& table : tables) {
     std::vector<std::string> texts;
     texts.reserve(table.cells.size());
-    for (auto& members : glyphs_in_cells(table, glyphs, by_centre))
-      texts.push_back(block_text(glyphs, std::move(members)));
+    CellGlyphs members = glyphs_in_cells(table, glyphs, by_centre);
+    for (std::size_t i = 0; i < table.cells.size(); ++i) texts.push_back(block_text(glyphs, members.of(i)));
     out.push_back(make_grid(table, texts));
   }
   return out;

@@ -38,48 +38,56 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-std::vector<GlyphLine> group_lines(const std::vector<Glyph>& glyphs) {
-  std::vector<std::size_t> all(glyphs.size());
-  std::iota(all.begin(), all.end(), 0);
-  return group_lines(glyphs, std::move(all));
+std::vector<std::size_t> order_by_centre(const std::vector<Glyph>& glyphs) {
+  std::vector<std::size_t> order(glyphs.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return centre_y(glyphs[a]) < centre_y(glyphs[b]); });
+  return order;
 }
 
-std::vector<GlyphLine> group_lines(const std::vector<Glyph>& glyphs,
-                                   std::vector<std::size_t> subset) {
-  std::stable_sort(subset.begin(), subset.end(), [&](std::size_t a, std::size_t b) {
-    return centre_y(glyphs[a]) < centre_y(glyphs[b]);
-  });
-  std::vector<GlyphLine> lines;
-  double ref_centre = 0, ref_height = 0;  // of the line's tallest glyph so far
-  for (std::size_t i : subset) {
-    const Glyph& g = glyphs[i];
+namespace {
+
+// Orders `order` (glyph indices) into lines, top to bottom and each line left to right, and calls
+// emit(first, last, top) for each line's index range.
+template <class Emit>
+void for_each_line(const std::vector<Glyph>& glyphs, std::span<std::size_t> order, Emit&& emit) {
+  auto by_centre = [&](std::size_t a, std::size_t b) { return centre_y(glyphs[a]) < centre_y(glyphs[b]); };
+  if (!std::is_sorted(order.begin(), order.end(), by_centre))
+    std::stable_sort(order.begin(), order.end(), by_centre);
+  auto by_left = [&](std::size_t a, std::size_t b) { return glyphs[a].box.left < glyphs[b].box.left; };
+  auto finish = [&](std::size_t first, std::size_t last, double top) {
+    const auto b = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto e = order.begin() + static_cast<std::ptrdiff_t>(last);
+    if (!std::is_sorted(b, e, by_left)) std::stable_sort(b, e, by_left);
+    emit(first, last, top);
+  };
+  std::size_t first = 0;
+  double top = 0, ref_centre = 0, ref_height = 0;  // ref: the line's tallest glyph so far
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Glyph& g = glyphs[order[k]];
     const double c = centre_y(g), h = height(g);
-    const bool joins = !lines.empty() &&
-                       std::abs(c - ref_centre) <= LINE_BAND * std::max(ref_height, h);
+    const bool joins = k > 0 && std::abs(c - ref_centre) <= LINE_BAND * std::max(ref_height, h);
     if (!joins) {
-      lines.push_back({{}, g.box.top});
+      if (k > 0) finish(first, k, top);
+      first = k;
+      top = g.box.top;
       ref_centre = c;
       ref_height = h;
-    } else if (h > ref_height) {
-      ref_centre = c;
-      ref_height = h;
+    } else {
+      top = std::min(top, g.box.top);
+      if (h > ref_height) {
+        ref_centre = c;
+        ref_height = h;
+      }
     }
-    GlyphLine& line = lines.back();
-    line.glyphs.push_back(i);
-    line.top = std::min(line.top, g.box.top);
   }
-  for (GlyphLine& line : lines) {
-    std::stable_sort(line.glyphs.begin(), line.glyphs.end(), [&](std::size_t a, std::size_t b) {
-      return glyphs[a].box.left < glyphs[b].box.left;
-    });
-  }
-  return lines;
+  if (!order.empty()) finish(first, order.size(), top);
 }
 
-std::string line_text(const std::vector<Glyph>& glyphs, const GlyphLine& line) {
-  std::string out;
+void append_line(std::string& out, const std::vector<Glyph>& glyphs, std::span<const std::size_t> line) {
   const Glyph* prev = nullptr;
-  for (std::size_t i : line.glyphs) {
+  for (std::size_t i : line) {
     const Glyph& g = glyphs[i];
     if (prev != nullptr && !is_space(prev->ch) && !is_space(g.ch)) {
       const double gap = g.box.left - prev->box.right;
@@ -90,17 +98,27 @@ std::string line_text(const std::vector<Glyph>& glyphs, const GlyphLine& line) {
     append_utf8(out, g.ch);
     prev = &g;
   }
-  return out;
 }
 
-std::string block_text(const std::vector<Glyph>& glyphs, std::vector<std::size_t> subset) {
+}  // namespace
+
+std::vector<TextLine> text_lines(const std::vector<Glyph>& glyphs, std::span<std::size_t> order) {
+  std::vector<TextLine> lines;
+  for_each_line(glyphs, order, [&](std::size_t first, std::size_t last, double top) {
+    TextLine line;
+    line.top = top;
+    append_line(line.text, glyphs, std::span<const std::size_t>(order.data() + first, last - first));
+    lines.push_back(std::move(line));
+  });
+  return lines;
+}
+
+std::string block_text(const std::vector<Glyph>& glyphs, std::span<std::size_t> subset) {
   std::string out;
-  bool first = true;
-  for (const GlyphLine& line : group_lines(glyphs, std::move(subset))) {
-    if (!first) out.push_back('\n');
-    out += line_text(glyphs, line);
-    first = false;
-  }
+  for_each_line(glyphs, subset, [&](std::size_t first, std::size_t last, double) {
+    if (first > 0) out.push_back('\n');
+    append_line(out, glyphs, std::span<const std::size_t>(subset.data() + first, last - first));
+  });
   return out;
 }
 

@@ -2,9 +2,11 @@
 // line left to right.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "pdf/document.h"
 #include "pdf/geometry.h"
 
 namespace form26as::pdf {
@@ -15,26 +17,19 @@ inline constexpr double SPACE_GAP = 0.18;
 // number) starts a word of its own.
 inline constexpr double SMALL_MARK = 0.8;
 
-// One line of characters: their indices into the glyphs given, left to right, and the top of
-// the line's box.
-struct GlyphLine {
-  std::vector<std::size_t> glyphs;
-  double top = 0;
-};
+// The indices of the glyphs ordered by the vertical centre of their boxes (stable).
+std::vector<std::size_t> order_by_centre(const std::vector<Glyph>& glyphs);
 
-// Groups glyphs (all of them, or those listed in `subset`) into lines, top to bottom. A glyph
-// joins the line above when its centre lies within about half a line height of the line's
-// tallest glyph; small raised marks thus stay on their word's line.
-std::vector<GlyphLine> group_lines(const std::vector<Glyph>& glyphs);
-std::vector<GlyphLine> group_lines(const std::vector<Glyph>& glyphs,
-                                   std::vector<std::size_t> subset);
+// The lines of the glyphs listed in `order` (indices, reordered in place), top to bottom, each
+// with its text and the top of its box. A glyph joins the line above when its centre lies
+// within about half a line height of the centre of that line's tallest glyph, so small raised
+// marks stay on their word's line. A line reads left to right, with a space where the gap
+// between two characters is wide or a small mark follows a word; explicit space glyphs are
+// kept as drawn.
+std::vector<TextLine> text_lines(const std::vector<Glyph>& glyphs, std::span<std::size_t> order);
 
-// The text of one line: its characters left to right, with a space where the gap between two
-// characters is wide or a small mark follows a word (explicit space glyphs are kept as drawn).
-std::string line_text(const std::vector<Glyph>& glyphs, const GlyphLine& line);
-
-// The text of a block of glyphs: its lines joined by '\n'.
-std::string block_text(const std::vector<Glyph>& glyphs, std::vector<std::size_t> subset);
+// The text of a block of glyphs (indices, reordered in place): its lines joined by '\n'.
+std::string block_text(const std::vector<Glyph>& glyphs, std::span<std::size_t> subset);
 
 // Appends the UTF-8 encoding of c (invalid code points become U+FFFD).
 void append_utf8(std::string& out, char32_t c);

@@ -25,7 +25,7 @@ void word(std::vector<Glyph>& out, double x, double baseline, std::u32string_vie
 std::string read(const std::vector<Glyph>& glyphs) {
   std::vector<std::size_t> all(glyphs.size());
   std::iota(all.begin(), all.end(), 0);
-  return block_text(glyphs, all);
+  return block_text(glyphs, std::span<std::size_t>(all));
 }
 
 }  // namespace
@@ -79,11 +79,12 @@ TEST(CellText, LinesOfAPageHaveTheirTops) {
   word(glyphs, 10, 100, U"PART-I");
   word(glyphs, 200, 100.5, U"right");  // same line, slightly off baseline
   word(glyphs, 10, 115, U"next");
-  const auto lines = group_lines(glyphs);
+  auto order = order_by_centre(glyphs);
+  const auto lines = text_lines(glyphs, order);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(line_text(glyphs, lines[0]), "PART-I right");
+  EXPECT_EQ(lines[0].text, "PART-I right");
   EXPECT_DOUBLE_EQ(lines[0].top, 100 - 0.93 * SIZE);
-  EXPECT_EQ(line_text(glyphs, lines[1]), "next");
+  EXPECT_EQ(lines[1].text, "next");
   EXPECT_DOUBLE_EQ(lines[1].top, 115 - 0.93 * SIZE);
 }
 
@@ -106,11 +107,15 @@ TEST(Grid, GlyphsGoToTheCellHoldingTheirCentre) {
   std::stable_sort(by_centre.begin(), by_centre.end(), [&](std::size_t a, std::size_t b) {
     return glyphs[a].box.top + glyphs[a].box.bottom < glyphs[b].box.top + glyphs[b].box.bottom;
   });
-  const auto members = glyphs_in_cells(table, glyphs, by_centre);
-  ASSERT_EQ(members.size(), 3u);
-  EXPECT_EQ(members[0], (std::vector<std::size_t>{0}));
-  EXPECT_EQ(members[1], (std::vector<std::size_t>{1, 3}));
-  EXPECT_EQ(members[2], (std::vector<std::size_t>{2}));
+  CellGlyphs members = glyphs_in_cells(table, glyphs, by_centre);
+  ASSERT_EQ(members.starts.size(), 4u);
+  auto list = [&](std::size_t cell) {
+    auto span = members.of(cell);
+    return std::vector<std::size_t>(span.begin(), span.end());
+  };
+  EXPECT_EQ(list(0), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(list(1), (std::vector<std::size_t>{1, 3}));
+  EXPECT_EQ(list(2), (std::vector<std::size_t>{2}));
 }
 
 TEST(Grid, AbsentWhereNoCellStartsEmptyWhereACellHasNoText) {
