@@ -75,23 +75,23 @@ struct TextBox {
 // One grid cell. Cells of a row are listed left to right; positions covered by an earlier cell's
 // column span or by a row span from a row above are skipped (list only the cells that start).
 struct GridCell {
-  std::string text;          // wrapped to the cell's width; '\n' forces a break
-  std::string mark;          // small raised text after a space ("1", "#", "##"); empty: none
+  std::string text{};        // wrapped to the cell's width; '\n' forces a break
+  std::string mark{};        // small raised text after a space ("1", "#", "##"); empty: none
   int col_span = 1, row_span = 1;
-  std::optional<Colour> fill;
+  std::optional<Colour> fill{};
   Colour colour = BLACK;
   bool bold = false;
-  std::optional<Align> align;  // default: right for amounts, centre otherwise
+  std::optional<Align> align{};  // default: right for amounts, centre otherwise
 };
 
 struct GridRow {
-  std::vector<GridCell> cells;
+  std::vector<GridCell> cells{};
   double min_height = 0;  // the row is at least this high (e.g. 20 pt for a blank row)
 };
 
 struct Grid {
-  std::vector<double> widths;  // column widths in points
-  std::vector<GridRow> rows;
+  std::vector<double> widths{};  // column widths in points
+  std::vector<GridRow> rows{};
   double font_size = 7;
 };
 
@@ -111,9 +111,9 @@ struct RowBox {
 };
 struct GridBox {
   double left = 0, right = 0;
-  std::vector<GridPiece> pieces;  // one per page the grid touches, in order
-  std::vector<RowBox> rows;       // one per grid row
-  std::vector<ReadRow> read;      // the rows as read (when collected); on each page a reader sees
+  std::vector<GridPiece> pieces{};  // one per page the grid touches, in order
+  std::vector<RowBox> rows{};       // one per grid row
+  std::vector<ReadRow> read{};      // the rows as read (when collected); on each page a reader sees
                                   // only the columns whose edges some cell of that page's piece
                                   // uses, so rows of a piece whose cells all span columns 2-5
                                   // read with those columns merged into one
@@ -123,7 +123,7 @@ struct GridBox {
 // where next_page() (which starts the page and draws its running line) says the content resumes.
 struct PageFlow {
   double bottom = 0;
-  std::function<double()> next_page;
+  std::function<double()> next_page{};
 };
 
 class Canvas {
@@ -199,7 +199,6 @@ class GridWriter {
   GridBox finish();  // draws what is left and the last rules; returns the placement
 
  private:
-  struct Placed;
   void place_group();
   void close_piece();
   Canvas& c_;
@@ -211,7 +210,7 @@ class GridWriter {
   GridBox box_;
   std::vector<GridRow> pending_;
   std::vector<int> pending_cover_;  // per column: rows still covered by a row span
-  std::vector<std::vector<int>> cover_;  // per pending row: owner anchor index per column, -1 none
+  std::vector<std::vector<int>> cover_;  // per pending row and column: its anchor index, or -2 covered
   struct Segment {
     double x0, y0, x1, y1;
   };

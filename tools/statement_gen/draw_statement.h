@@ -21,8 +21,8 @@ namespace form26as::gen {
 // "Data updated till", "PAN", "Financial Year", "Assessment Year", "Name of Assessee", "Address";
 // a key is present only when found, its value absent when the label ends its row).
 struct Expected {
-  std::map<std::string, std::vector<ReadRow>> part_rows;
-  std::map<std::string, ReadCell> meta;
+  std::map<std::string, std::vector<ReadRow>> part_rows{};
+  std::map<std::string, ReadCell> meta{};
   int pages = 0;
 };
 
@@ -31,8 +31,8 @@ struct Placement {
   enum Kind { line, table } kind = line;
   int page = 0;
   double top = 0, bottom = 0;
-  std::string text;                    // a line's text; empty for a table piece
-  std::optional<std::string> numeral;  // a table: the part a reader gathers it into, if any
+  std::string text{};                  // a line's text; empty for a table piece
+  std::optional<std::string> numeral{};  // a table: the part a reader gathers it into, if any
 };
 
 struct DrawOptions {
@@ -42,8 +42,8 @@ struct DrawOptions {
 };
 
 struct DrawResult {
-  Expected expected;
-  std::vector<Placement> placements;
+  Expected expected{};
+  std::vector<Placement> placements{};
 };
 
 // Page geometry, in points.

@@ -19,35 +19,35 @@ using Row = std::vector<std::string>;
 // A party (deductor, collector, deductee, buyer, seller) and its transactions. In Part X the
 // "party" is a financial-year row and its transactions are the per-TAN rows under it.
 struct Party {
-  Row cells;
-  std::vector<Row> txns;
+  Row cells{};
+  std::vector<Row> txns{};
 };
 
 // One statement part drawn as the portal draws it, under its heading line, as one ruled grid.
 // Row lengths follow the part's layout (part_layouts.h); shorter rows are padded with "".
 struct PartSection {
-  std::string numeral;                // "I" .. "X": picks the layout
-  std::optional<std::string> heading; // the printed heading; default: the portal's heading
-  std::vector<Party> parties;         // block parts I-VI, VIII, IX and the years of Part X
-  std::vector<Row> rows;              // Part VII: the flat table's rows
-  Row gross;                          // amounts of the Gross Total row (IV, V, VIII, IX)
+  std::string numeral{};              // "I" .. "X": picks the layout
+  std::optional<std::string> heading{}; // the printed heading; default: the portal's heading
+  std::vector<Party> parties{};       // block parts I-VI, VIII, IX and the years of Part X
+  std::vector<Row> rows{};            // Part VII: the flat table's rows
+  Row gross{};                        // amounts of the Gross Total row (IV, V, VIII, IX)
   // Parties made on the fly while drawing (for very long statements): make_party(i) for
   // i in [0, generated_parties), drawn after `parties`.
   int generated_parties = 0;
-  std::function<Party(int index)> make_party;
+  std::function<Party(int index)> make_party{};
 };
 
 // Free text lines, drawn one under another (wrapped to the page width). A line whose trimmed text
 // begins "PART" with a numeral, or "Contact Information", steers a reader as a heading or stop.
 struct TextSection {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{};
   TextStyle style{7, true, DARK_BLUE};
   bool advance = true;  // false: the next section starts at this text's top (equal tops)
 };
 
 // A custom ruled grid at the left margin, flowing over pages like a part's grid.
 struct GridSection {
-  Grid grid;  // widths summing to more than the page's content width are scaled down
+  Grid grid{};  // widths summing to more than the page's content width are scaled down
 };
 
 // Starts a new page before the next section.
@@ -80,7 +80,7 @@ struct Statement {
   std::string assessment_year = "2025-26";
   std::string name = "ANIL KUMAR VERMA";
   std::string address = "HOUSE 4, LAKE VIEW ROAD\nBHOPAL, MADHYA PRADESH, 462001";  // '\n': line break
-  std::vector<Section> sections;
+  std::vector<Section> sections{};
   bool page_header = true;  // page 1's title, header table and notes; false: a page with no tables
 };
 
