@@ -305,30 +305,38 @@ void App::start() {
   _credit_look(CARD);
   run_in = inp;
   run_out = out;
-  _run(std::nullopt);
+  std::optional<std::string> no_password;
+  _run(no_password);
 }
 
-void App::_run(std::optional<std::string> password) {
+void App::_run(std::optional<std::string>& password) {
+  // The password lives in one place on the heap, shared with the worker, which wipes it when
+  // the conversion returns; every copy on the way is wiped here.
+  auto secret = std::make_shared<Secret>();
+  if (password) {
+    secret->emplace(password->data(), password->size());
+    wipe(*password);
+    password.reset();
+  }
   progress_set(*q, 0, 0);
   q->running.fetch_add(1);
   try {
-    std::thread(&App::_work, q, services.convert, run_in, run_out, std::move(password)).detach();
+    std::thread(&App::_work, q, services.convert, run_in, run_out, secret).detach();
   } catch (const std::exception& e) {  // no thread to be had: the run fails at once
     q->running.fetch_sub(1);
-    if (password) wipe(*password);
+    if (*secret) wipe(**secret);
     _failed(failure_text(e));
     return;
   }
-  if (password) wipe(*password);  // moved from; cleared all the same
   QTimer::singleShot(POLL_MS, this, &App::_poll);
 }
 
 void App::_work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp,
-                std::string out, std::optional<std::string> password) {
+                std::string out, std::shared_ptr<Secret> password) {
   WorkerResult result;
   try {
     Progress progress = [q](int read, int count) { progress_set(*q, read, count); };
-    result.result = convert(inp, out, password, progress);
+    result.result = convert(inp, out, *password, progress);
     result.kind = WorkerResult::Kind::ok;
     result.out_path = out;
   } catch (const pdf::WrongPassword& e) {
@@ -342,7 +350,8 @@ void App::_work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp
   } catch (...) {
     result.text = "UnknownError: the conversion stopped with an unknown failure";
   }
-  if (password) wipe(*password);
+  if (*password) wipe(**password);
+  password->reset();
   queue_put(*q, std::move(result));
   q->running.fetch_sub(1);
 }
@@ -365,7 +374,7 @@ void App::_poll() {
     std::optional<std::string> password =
         services.ask_password(this, got->kind == Kind::wrong_password);
     if (password) {
-      _run(std::move(password));
+      _run(password);  // takes and wipes it
       return;
     }
     _failed(got->text);  // cancelled: the run ends with the reason it stopped

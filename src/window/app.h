@@ -30,9 +30,12 @@ class App : public QMainWindow {
   void start();       // "Convert to Excel": check the input and start a run
   void _poll();       // takes a worker result, or looks again in POLL_MS
 
-  // The body of a worker thread: runs the conversion, puts exactly one result on q.
+  using Secret = std::optional<std::string>;  // a statement's password, if any
+
+  // The body of a worker thread: runs the conversion, puts exactly one result on q, and wipes
+  // the password once the conversion has returned.
   static void _work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp,
-                    std::string out, std::optional<std::string> password);
+                    std::string out, std::shared_ptr<Secret> password);
 
   // Whether a worker has not finished yet.
   bool busy() const;
@@ -51,7 +54,7 @@ class App : public QMainWindow {
   void _body();
   void _footer();
   QWidget* _card(QWidget* parent);
-  void _run(std::optional<std::string> password);
+  void _run(std::optional<std::string>& password);  // starts a worker; wipes password
   void _failed(const std::string& text);
   void _done(const WorkerResult& done);
   void _credit_look(const char* background);

@@ -28,7 +28,9 @@ std::optional<std::string> ask_password(QWidget* parent, bool again) {
   std::optional<std::string> password;
   if (dialog.exec() == QDialog::Accepted) {
     QString typed = dialog.textValue();
-    password = typed.toStdString();
+    QByteArray utf8 = typed.toUtf8();
+    password.emplace(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    utf8.fill('\0');
     typed.fill(QChar(u'\0'));
   }
   dialog.setTextValue(QString());

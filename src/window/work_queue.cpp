@@ -30,9 +30,9 @@ std::pair<int, int> progress_get(const WorkQueue& q) {
 }
 
 void wipe(std::string& secret) {
-  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+  // The whole buffer: a short string moved from keeps its bytes in the inline buffer.
+  explicit_bzero(secret.data(), secret.capacity());
   secret.clear();
-  secret.shrink_to_fit();
 }
 
 }  // namespace form26as

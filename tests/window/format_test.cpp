@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "window/format.h"
+#include "window/work_queue.h"
 
 namespace form26as {
 namespace {
@@ -54,6 +55,26 @@ TEST(SuccessText, MissingDetailsShowNothing) {
   EXPECT_EQ(success_text(sparse, 0, "o.xlsx"),
             "Excel created successfully.\n\nAssessee: \nPAN:    FY: \n"
             "Total Tax Credit (I+IV+VI): ₹ 0.00\n\nSaved to:\no.xlsx");
+}
+
+TEST(Wipe, ClearsTheWholeBufferAlsoAfterAMove) {
+  auto all_zero = [](const std::string& s) {
+    for (std::size_t i = 0; i < s.capacity(); ++i)
+      if (s.data()[i] != '\0') return false;
+    return true;
+  };
+  std::string typed = "01041990";  // short: kept in the string's inline buffer
+  std::string taken = std::move(typed);
+  wipe(typed);  // moved from, already empty, bytes still there
+  EXPECT_TRUE(all_zero(typed));
+  std::string long_one(100, 'x');
+  const char* heap = long_one.data();
+  wipe(long_one);
+  EXPECT_TRUE(long_one.empty());
+  EXPECT_EQ(long_one.data(), heap);  // the same buffer, now zeroed
+  EXPECT_TRUE(all_zero(long_one));
+  wipe(taken);
+  EXPECT_TRUE(all_zero(taken));
 }
 
 }  // namespace
