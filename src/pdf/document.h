@@ -10,14 +10,19 @@
 
 namespace form26as::pdf {
 
-// One line of text on a page and the top of its box (points from the page's top, y down).
+// One line of text on a page and the top of its box, in points from the page's top, y growing
+// down (as displayed: rotation and crop box applied). A line gathers every character at its
+// height across the whole page, so the cells of one table row read as one line.
 struct TextLine {
   std::string text;
   double top = 0;
 };
 
-// One ruled table: its bounding box and its grid, rows top to bottom, cells left to right.
-// A cell is text (lines joined by '\n') or absent where no cell of the table starts.
+// One ruled table: its bounding box (measured like TextLine::top) and its grid, rows top to
+// bottom, cells left to right. The grid's columns are the distinct left edges of the table's
+// cells and its rows their distinct top edges; a cell is the text of the cell starting there
+// (its lines joined by '\n'; empty when it holds no characters) or absent where no cell starts,
+// as beside or below a cell that spans several columns or rows.
 struct Table {
   double left = 0, top = 0, right = 0, bottom = 0;
   std::vector<std::vector<std::optional<std::string>>> rows;
@@ -31,7 +36,8 @@ struct Page {
   std::vector<Table> tables;     // ruled tables, top to bottom
 };
 
-// Failures. Each message names the file; no message ever holds a password.
+// Failures. Each message is written for a person, names the file (by its file name) and says
+// what to do; no message ever holds a password.
 struct PdfError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -43,7 +49,7 @@ struct WrongPassword : PdfError { using PdfError::PdfError; };     // encrypted,
 struct NoPages : PdfError { using PdfError::PdfError; };           // a document without pages
 
 struct ReadOptions {
-  std::optional<std::string> password;
+  std::optional<std::string> password;  // used only if the document asks; empty counts as none
   // Pages read at once, each reading thread with its own MuPDF context and document; pages are
   // still delivered in order on the calling thread, at most two per thread read ahead.
   int threads = 1;
