@@ -435,15 +435,18 @@ TEST_F(Cli, GeneratedStatementConvertsWithMatchingWorkbookAndJson) {
   EXPECT_EQ(listing(dir), (std::set<std::string>{"statement.pdf", "book.xlsx"}));
 }
 
-TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatement) {
+TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatementReplacingAnOldOne) {
   fs::create_directories(dir / "in");
-  copy_in(drawn().rich, "in/Statement.PDF");
-  const Ran r = form26as({"in/Statement.PDF"});
+  copy_in(drawn().rich, "in/Mein Auszug ₹.PDF");
+  write_bytes(dir / "in" / "Mein Auszug ₹_26AS.xlsx", "last year's workbook\n");
+  const Ran r = form26as({"in/Mein Auszug ₹.PDF"});
   ASSERT_EQ(r.status, 0) << describe(r);
-  expect_workbook(dir / "in" / "Statement_26AS.xlsx", drawn().rich_want);
-  // The readable summary names the assessee, the credit and where the workbook went.
+  expect_workbook(dir / "in" / "Mein Auszug ₹_26AS.xlsx", drawn().rich_want);
+  EXPECT_EQ(listing(dir / "in"), (std::set<std::string>{"Mein Auszug ₹.PDF", "Mein Auszug ₹_26AS.xlsx"}))
+      << "no temporary file left behind";
+  // The readable summary names the assessee and where the workbook went.
   EXPECT_NE(r.out.find("ANIL KUMAR VERMA"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("in/Statement_26AS.xlsx"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("in/Mein Auszug ₹_26AS.xlsx"), std::string::npos) << r.out;
 }
 
 // ---- several statements at once ----------------------------------------------------------
@@ -484,6 +487,34 @@ TEST_F(Cli, BatchConvertsTheGoodStatementsAndReportsTheBadOne) {
     expect_workbook(dir / "books" / book, want);
   }
   EXPECT_EQ(listing(dir / "books"), (std::set<std::string>{"s1_26AS.xlsx", "s2_26AS.xlsx", "s3_26AS.xlsx"}));
+}
+
+// Two statements of the same file name from different folders would land on the same workbook
+// in --out-dir. Whatever the program does about it, every statement it reports as converted
+// must have its own workbook on disk, holding that statement.
+TEST_F(Cli, BatchNeverReportsAWorkbookThatAnotherStatementOverwrote) {
+  fs::create_directories(dir / "north");
+  fs::create_directories(dir / "south");
+  fs::create_directories(dir / "books");
+  copy_in(drawn().batch[0].first, "north/statement.pdf");
+  copy_in(drawn().batch[1].first, "south/statement.pdf");
+  const std::map<std::string, std::string> assessee = {{"north/statement.pdf", "ASHA MENON"},
+                                                       {"south/statement.pdf", "RAVI SHANKAR IYER"}};
+  const Ran r = form26as({"-j", "2", "--out-dir", "books", "--json", "north/statement.pdf", "south/statement.pdf"});
+  SCOPED_TRACE(describe(r));
+  std::set<std::string> outputs;
+  int converted = 0;
+  for (const json& outcome : json::parse(r.out)) {
+    if (outcome.contains("error")) continue;
+    ++converted;
+    const std::string output = outcome["output"];
+    EXPECT_TRUE(outputs.insert(output).second) << "two statements reported as saved to " << output;
+    const xlsx::Workbook book = xlsx::read_xlsx((dir / output).string());
+    const xlsx::Cell* name = book.sheet("Index").at(3, 2);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, assessee.at(outcome["input"])) << output << " holds another statement";
+  }
+  EXPECT_EQ(r.status, converted == 2 ? 0 : 1);
 }
 
 // ---- passwords ----------------------------------------------------------------------------
