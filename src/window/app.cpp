@@ -1,12 +1,5 @@
 #include "window/app.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <thread>
-#include <utility>
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -18,6 +11,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <utility>
 
 #include "conversion/failure.h"
 #include "pdf/document.h"
@@ -29,9 +28,13 @@ namespace form26as {
 
 namespace {
 
-QString q_(const std::string& text) { return QString::fromStdString(text); }
+QString q_(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
-std::string trimmed(const QString& text) { return std::string(trim(text.toStdString())); }
+std::string trimmed(const QString& text) {
+  return std::string(trim(text.toStdString()));
+}
 
 QLabel* label(const QString& text, const char* name, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -77,11 +80,22 @@ QHeaderView::section:hover { background: %INDIGO_D%; }
 #credit { font: bold 13pt "%FONT%"; }
 )");
   const std::pair<const char*, QString> values[] = {
-      {"%BG%", BG}, {"%INDIGO%", INDIGO}, {"%INDIGO_D%", INDIGO_D}, {"%BLUE%", BLUE},
-      {"%BLUE_D%", BLUE_D}, {"%YELLOW%", YELLOW}, {"%CARD%", CARD}, {"%INK%", INK},
-      {"%SOFT%", SOFT_TEXT}, {"%CARD_BORDER%", CARD_BORDER}, {"%ENTRY_BG%", ENTRY_BG},
-      {"%ENTRY_BORDER%", ENTRY_BORDER}, {"%BTN_DISABLED%", BTN_DISABLED},
-      {"%DISABLED_TEXT%", disabled_text}, {"%FONT%", FONT}, {"%ROW_H%", QString::number(ROW_H)},
+      {"%BG%", BG},
+      {"%INDIGO%", INDIGO},
+      {"%INDIGO_D%", INDIGO_D},
+      {"%BLUE%", BLUE},
+      {"%BLUE_D%", BLUE_D},
+      {"%YELLOW%", YELLOW},
+      {"%CARD%", CARD},
+      {"%INK%", INK},
+      {"%SOFT%", SOFT_TEXT},
+      {"%CARD_BORDER%", CARD_BORDER},
+      {"%ENTRY_BG%", ENTRY_BG},
+      {"%ENTRY_BORDER%", ENTRY_BORDER},
+      {"%BTN_DISABLED%", BTN_DISABLED},
+      {"%DISABLED_TEXT%", disabled_text},
+      {"%FONT%", FONT},
+      {"%ROW_H%", QString::number(ROW_H)},
   };
   for (const auto& [key, value] : values) s.replace(QLatin1String(key), value);
   return s;
@@ -90,15 +104,21 @@ QHeaderView::section:hover { background: %INDIGO_D%; }
 // Vertical empty space of px pixels of which all but floor give way when the window is short.
 void add_gap(QVBoxLayout* stack, int px, int floor) {
   if (floor > 0) stack->addSpacing(floor);
-  if (px > floor) stack->addSpacerItem(new QSpacerItem(0, px - floor, QSizePolicy::Minimum, QSizePolicy::Maximum));
+  if (px > floor)
+    stack->addSpacerItem(
+        new QSpacerItem(0, px - floor, QSizePolicy::Minimum, QSizePolicy::Maximum));
 }
 
 // Where a column's cells are aligned.
 Qt::Alignment column_alignment(int column) {
   switch (column) {
-    case 1: case 5: return Qt::AlignLeft | Qt::AlignVCenter;
-    case 4: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignCenter;
+    case 1:
+    case 5:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+    case 4:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignCenter;
   }
 }
 
@@ -123,7 +143,8 @@ App::App(Services services_, QWidget* parent)
 
 void App::_styles() {
   // Fusion stands for the toolkit's plain built-in theme; everything else comes from the sheet.
-  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(fusion);
   QString disabled_text =
       QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText).name();
   setStyleSheet(style_sheet(disabled_text));
@@ -331,8 +352,8 @@ void App::_run(std::optional<std::string>& password) {
   QTimer::singleShot(POLL_MS, this, &App::_poll);
 }
 
-void App::_work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp,
-                std::string out, std::shared_ptr<Secret> password) {
+void App::_work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp, std::string out,
+                std::shared_ptr<Secret> password) {
   WorkerResult result;
   try {
     Progress progress = [q](int read, int count) { progress_set(*q, read, count); };
@@ -356,7 +377,9 @@ void App::_work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp
   q->running.fetch_sub(1);
 }
 
-bool App::busy() const { return q->running.load() > 0; }
+bool App::busy() const {
+  return q->running.load() > 0;
+}
 
 void App::_poll() {
   std::optional<WorkerResult> got = queue_take(*q);
@@ -400,8 +423,9 @@ void App::_done(const WorkerResult& done) {
   const ConversionResult& r = done.result;
   for (const SummaryRow& row : r.rows) {
     auto* item = new QTreeWidgetItem(tree);
-    const std::string values[6] = {row.part,  row.desc,        count_text(row.parties),
-                                   std::to_string(row.rows), inr(row.total), row.nature};
+    const std::string values[6] = {
+        row.part,       row.desc,  count_text(row.parties), std::to_string(row.rows),
+        inr(row.total), row.nature};
     bool credit = row.nature == "Credit";
     QColor background(credit ? CREDIT_ROW : INFO_ROW);
     for (int i = 0; i < 6; ++i) {

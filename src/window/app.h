@@ -2,11 +2,10 @@
 // Conversions run on a detached worker thread; _poll takes their results on the main thread.
 #pragma once
 
+#include <QMainWindow>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QMainWindow>
 
 #include "window/services.h"
 #include "window/work_queue.h"

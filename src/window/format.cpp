@@ -48,11 +48,14 @@ std::string meta_text(const Meta& meta, const std::string& key) {
 std::string success_text(const Meta& meta, double credit, const std::string& out_path) {
   return "Excel created successfully.\n"
          "\n"
-         "Assessee: " + meta_text(meta, "Name of Assessee") + "\n" +
-         "PAN: " + meta_text(meta, "PAN") + "   FY: " + meta_text(meta, "Financial Year") + "\n" +
-         "Total Tax Credit (I+IV+VI): " + inr(credit) + "\n"
+         "Assessee: " +
+         meta_text(meta, "Name of Assessee") + "\n" + "PAN: " + meta_text(meta, "PAN") +
+         "   FY: " + meta_text(meta, "Financial Year") + "\n" +
+         "Total Tax Credit (I+IV+VI): " + inr(credit) +
          "\n"
-         "Saved to:\n" + out_path;
+         "\n"
+         "Saved to:\n" +
+         out_path;
 }
 
 }  // namespace form26as

@@ -1,4 +1,5 @@
-// Texts the window shows (amounts through inr): page counts, path suggestions and the success message.
+// Texts the window shows (amounts through inr): page counts, path suggestions and the success
+// message.
 #pragma once
 
 #include <cstdint>

@@ -3,23 +3,26 @@
 
 namespace form26as {
 
-// Colours.
-inline constexpr char INDIGO[] = "#283888";      // header and footer bands, browse buttons, table heading
-inline constexpr char INDIGO_D[] = "#1E2A6A";    // browse buttons and table heading under the pointer
-inline constexpr char BLUE[] = "#0068C8";        // convert button
-inline constexpr char BLUE_D[] = "#0055A6";      // convert button under the pointer
-inline constexpr char YELLOW[] = "#FFD100";      // stripe under the header; credit label after a run
-inline constexpr char BG[] = "#F4F5FA";          // window and body
-inline constexpr char CARD[] = "#FFFFFF";        // inside of the cards, the table, the empty credit label
-inline constexpr char INK[] = "#1A1F3D";         // card titles, entries, credit label
-inline constexpr char CREDIT_ROW[] = "#E6EEF9";  // rows tagged "credit"
-inline constexpr char INFO_ROW[] = "#FFF6D6";    // rows tagged "info"
-inline constexpr char BTN_DISABLED[] = "#A9C4E6";
-inline constexpr char SOFT_TEXT[] = "#C7CEEC";   // header subtitle, status line
+// Colours. INDIGO: header and footer bands, browse buttons, table heading; INDIGO_D: those
+// under the pointer. BLUE / BLUE_D: the convert button, plain and under the pointer. YELLOW: the
+// stripe under the header and the credit label after a run. BG: window and body. CARD: inside of
+// the cards, the table and the empty credit label. INK: card titles, entries, credit label.
+// CREDIT_ROW / INFO_ROW: rows tagged "credit" / "info".
+inline constexpr char INDIGO[] = "#283888";
+inline constexpr char INDIGO_D[] = "#1E2A6A";
+inline constexpr char BLUE[] = "#0068C8";
+inline constexpr char BLUE_D[] = "#0055A6";
+inline constexpr char YELLOW[] = "#FFD100";
+inline constexpr char BG[] = "#F4F5FA";
+inline constexpr char CARD[] = "#FFFFFF";
+inline constexpr char INK[] = "#1A1F3D";
+inline constexpr char CREDIT_ROW[] = "#E6EEF9";
+inline constexpr char INFO_ROW[] = "#FFF6D6";
+inline constexpr char BTN_DISABLED[] = "#A9C4E6";  // the convert button while a run lasts
+inline constexpr char SOFT_TEXT[] = "#C7CEEC";     // header subtitle, status line
 inline constexpr char CARD_BORDER[] = "#D7DBEC";
 inline constexpr char ENTRY_BG[] = "#FBFCFF";
 inline constexpr char ENTRY_BORDER[] = "#B9C0DA";
-inline constexpr char WHITE[] = "#FFFFFF";
 
 inline constexpr char FONT[] = "Segoe UI";
 
@@ -28,7 +31,7 @@ inline constexpr int START_W = 760, START_H = 640;
 inline constexpr int MIN_W = 700, MIN_H = 600;
 inline constexpr int HEADER_H = 88, STRIPE_H = 3, FOOTER_H = 40;
 inline constexpr int ROW_H = 26;
-inline constexpr int HEADING_H = 30;  // the table's heading row
+inline constexpr int HEADING_H = 30;      // the table's heading row
 inline constexpr int TABLE_ROWS = 8;      // rows the table has room for
 inline constexpr int TABLE_MIN_ROWS = 3;  // rows still shown when the window is at its smallest
 inline constexpr int POLL_MS = 120;
@@ -40,9 +43,8 @@ struct Column {
   int width;
 };
 inline constexpr Column COLUMNS[6] = {
-    {"part", "Part", 48},         {"desc", "Description", 250},
-    {"parties", "Parties", 60},   {"rows", "Rows", 60},
-    {"total", "Total (\u20B9)", 120}, {"nature", "Nature", 110},
+    {"part", "Part", 48}, {"desc", "Description", 250},     {"parties", "Parties", 60},
+    {"rows", "Rows", 60}, {"total", "Total (\u20B9)", 120}, {"nature", "Nature", 110},
 };
 
 // Texts.

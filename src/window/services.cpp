@@ -54,7 +54,9 @@ Services qt_services() {
   Services s;
   s.warning = [](QWidget* p, const QString& t, const QString& x) { QMessageBox::warning(p, t, x); };
   s.error = [](QWidget* p, const QString& t, const QString& x) { QMessageBox::critical(p, t, x); };
-  s.info = [](QWidget* p, const QString& t, const QString& x) { QMessageBox::information(p, t, x); };
+  s.info = [](QWidget* p, const QString& t, const QString& x) {
+    QMessageBox::information(p, t, x);
+  };
   s.open_pdf = [](QWidget* p) {
     return QFileDialog::getOpenFileName(p, QStringLiteral("Select the Form 26AS PDF"), QString(),
                                         QStringLiteral("PDF files (*.pdf *.PDF);;All files (*)"));

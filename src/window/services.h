@@ -2,11 +2,10 @@
 // file dialogs and the password prompt. Tests replace any of them; the program uses Qt's.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <QString>
 
 #include "conversion/convert.h"
 
@@ -20,10 +19,10 @@ using ConvertFn = std::function<ConversionResult(const std::string& inp, const s
 using BoxFn = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
 struct Services {
-  ConvertFn convert;                                     // runs on a worker thread
+  ConvertFn convert;  // runs on a worker thread
   std::function<std::string(const std::string&)> default_out;
-  BoxFn warning, error, info;                            // modal boxes
-  std::function<QString(QWidget* parent)> open_pdf;      // chosen path, empty when cancelled
+  BoxFn warning, error, info;                        // modal boxes
+  std::function<QString(QWidget* parent)> open_pdf;  // chosen path, empty when cancelled
   std::function<QString(QWidget* parent, const QString& suggested)> save_xlsx;  // same
   // The statement's password, or nothing when the user cancels; again: the last one was wrong.
   std::function<std::optional<std::string>(QWidget* parent, bool again)> ask_password;

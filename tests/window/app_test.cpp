@@ -1,11 +1,8 @@
 // The window driven through its buttons' handlers with fake conversions; boxes and dialogs are
 // recorded by the fake services, so nothing modal ever opens.
-#include <gtest/gtest.h>
+#include "window/app.h"
 
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <mutex>
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -15,10 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
 
 #include "fake.h"
 #include "pdf/document.h"
-#include "window/app.h"
 #include "window/look.h"
 
 namespace form26as {
@@ -71,7 +71,9 @@ struct DiskFull : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-QColor pixel(QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at); }
+QColor pixel(QWidget* widget, QPoint at) {
+  return widget->grab().toImage().pixelColor(at);
+}
 
 // The painted colour where the credit label's text ends, near the summary card's right edge.
 QColor credit_colour(QLabel* credit) {
@@ -137,9 +139,9 @@ TEST_F(Window, AsBuilt) {
             QString::fromUtf8("Annual Tax Statement  •  part-wise & consolidated"));
   QStringList card_titles;
   for (QLabel* l : app->findChildren<QLabel*>("card_title")) card_titles << l->text();
-  EXPECT_EQ(card_titles, (QStringList{QString::fromUtf8("Step 1   •   Select the Form 26AS PDF"),
-                                      QString::fromUtf8("Step 2   •   Save the Excel as"),
-                                      "Summary"}));
+  EXPECT_EQ(card_titles,
+            (QStringList{QString::fromUtf8("Step 1   •   Select the Form 26AS PDF"),
+                         QString::fromUtf8("Step 2   •   Save the Excel as"), "Summary"}));
   EXPECT_EQ(child<QPushButton>("browse_in")->text(), QString::fromUtf8("Browse…"));
   EXPECT_EQ(child<QPushButton>("browse_out")->text(), QString::fromUtf8("Save as…"));
   EXPECT_EQ(child<QLabel>("crafted")->text(), "Crafted by Velmaris");
@@ -185,8 +187,8 @@ TEST_F(Window, AsBuilt) {
   EXPECT_FALSE(t->rootIsDecorated());
   EXPECT_EQ(t->topLevelItemCount(), 0);
   ASSERT_EQ(t->columnCount(), 6);
-  const std::pair<const char*, int> columns[] = {{"Part", 48},    {"Description", 250},
-                                                 {"Parties", 60}, {"Rows", 60},
+  const std::pair<const char*, int> columns[] = {{"Part", 48},       {"Description", 250},
+                                                 {"Parties", 60},    {"Rows", 60},
                                                  {"Total (₹)", 120}, {"Nature", 110}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(t->headerItem()->text(i), QString::fromUtf8(columns[i].first));
@@ -205,11 +207,16 @@ TEST_F(Window, FontsAndColours) {
     bool bold;
   };
   const FontCase fonts[] = {
-      {child<QWidget>("title"), 18, true},     {child<QWidget>("subtitle"), 10, false},
-      {child<QWidget>("card_title"), 11, true}, {app->in_path, 10, false},
-      {app->btn, 12, true},                    {child<QWidget>("browse_in"), 10, true},
-      {app->tree, 10, false},                  {app->credit_lbl, 13, true},
-      {app->status, 9, false},                 {child<QWidget>("crafted"), 9, true},
+      {child<QWidget>("title"), 18, true},
+      {child<QWidget>("subtitle"), 10, false},
+      {child<QWidget>("card_title"), 11, true},
+      {app->in_path, 10, false},
+      {app->btn, 12, true},
+      {child<QWidget>("browse_in"), 10, true},
+      {app->tree, 10, false},
+      {app->credit_lbl, 13, true},
+      {app->status, 9, false},
+      {child<QWidget>("crafted"), 9, true},
   };
   for (const FontCase& f : fonts) {
     SCOPED_TRACE(f.widget->objectName().toStdString());
@@ -391,7 +398,8 @@ TEST_F(Window, FailedRunsClearEarlierResults) {
     const char* text;
   };
   const Case cases[] = {
-      {[] { throw DiskFull("no space left on /tmp/out.xlsx"); }, "DiskFull: no space left on /tmp/out.xlsx"},
+      {[] { throw DiskFull("no space left on /tmp/out.xlsx"); },
+       "DiskFull: no space left on /tmp/out.xlsx"},
       {[] { throw DiskFull(""); }, "DiskFull: "},
       {[] { throw pdf::NotAPdf("notes.txt is not a PDF"); }, "NotAPdf: notes.txt is not a PDF"},
       {[] { throw 42; }, "UnknownError: the conversion stopped with an unknown failure"},
@@ -431,7 +439,9 @@ TEST_F(Window, PasswordFlow) {
       {"right at once", {RIGHT}, {false}, nullptr},
       {"wrong then right", {"12345678", "", RIGHT}, {false, true, true}, nullptr},
       {"cancelled", {std::nullopt}, {false}, "PasswordRequired: stmt.pdf needs a password"},
-      {"wrong then cancelled", {"12345678", std::nullopt}, {false, true},
+      {"wrong then cancelled",
+       {"12345678", std::nullopt},
+       {false, true},
        "WrongPassword: the password for stmt.pdf was not accepted"},
   };
   Calls calls;
@@ -500,8 +510,8 @@ struct Held {
   std::shared_future<void> released{release.get_future().share()};
   ConvertFn convert(ConversionResult result) {
     auto gate = released;
-    return [result, gate](const std::string&, const std::string&,
-                          const std::optional<std::string>&, const Progress& progress) {
+    return [result, gate](const std::string&, const std::string&, const std::optional<std::string>&,
+                          const Progress& progress) {
       progress(120, 2000);
       gate.wait();
       return result;
@@ -528,7 +538,7 @@ TEST_F(Window, ProgressShowsWhileTheWindowStaysResponsive) {
   app->browse_in();
   EXPECT_EQ(app->in_path->text(), "/tmp/next.pdf");
   EXPECT_EQ(app->out_path->text(), "/tmp/big.xlsx");  // not empty, so not replaced
-  QTest::qWait(400);  // several polls
+  QTest::qWait(400);                                  // several polls
   EXPECT_EQ(app->status->text(), "PDF selected.  Click \"Convert to Excel\".");
   EXPECT_FALSE(app->btn->isEnabled());
 

@@ -8,8 +8,8 @@ int main() {
   using namespace form26as;
   Services services = qt_services();
   services.default_out = [](const std::string& in) { return in + ".xlsx"; };
-  services.convert = [](const std::string&, const std::string&,
-                        const std::optional<std::string>&, const Progress& progress) {
+  services.convert = [](const std::string&, const std::string&, const std::optional<std::string>&,
+                        const Progress& progress) {
     for (int page = 1; page <= 20; ++page) {
       progress(page, 20);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <atomic>
+#include <cstdint>
 
 #include "conversion/convert.h"
 #include "fake.h"
@@ -25,8 +27,8 @@ namespace {
 
 const QString SAMPLES = QStringLiteral(FORM26AS_SHARED_DIR "/samples");
 
-QJsonObject expected_basic() {
-  QFile file(SAMPLES + "/basic.expected.json");
+QJsonObject expected_for(const QString& sample) {
+  QFile file(SAMPLES + "/" + sample + ".expected.json");
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   return QJsonDocument::fromJson(file.readAll()).object();
 }
@@ -35,23 +37,32 @@ class RealRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    // The samples are copied, so that the workbooks land beside the copies.
+    for (const char* sample : {"basic.pdf", "multipage.pdf"})
+      ASSERT_TRUE(QFile::copy(SAMPLES + "/" + sample, dir.filePath(sample)));
     pdf = dir.filePath("basic.pdf");
-    ASSERT_TRUE(QFile::copy(SAMPLES + "/basic.pdf", pdf));  // the workbook lands beside it
+    // The real conversion, its page progress recorded on the way to the window.
     Services services = testing::fake_services(
-        fake, [](const std::string& in, const std::string& out,
-                 const std::optional<std::string>& password, const Progress& progress) {
-          return convert(in, out, password, progress);
+        fake, [this](const std::string& in, const std::string& out,
+                     const std::optional<std::string>& password, const Progress& progress) {
+          return convert(in, out, password, [&](int read, int count) {
+            last_progress.store(std::uint64_t(read) << 32 | std::uint32_t(count));
+            progress(read, count);
+          });
         });
     services.default_out = default_out;
     app = std::make_unique<App>(std::move(services));
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
   }
-  bool finished() { return QTest::qWaitFor([&] { return app->btn->isEnabled(); }, 90000); }
+  bool finished() {
+    return QTest::qWaitFor([&] { return app->btn->isEnabled(); }, 90000);
+  }
 
-  // The table, the credit label and the status against the sample's expected results.
-  void expect_basic_result(const QString& out) {
-    QJsonObject expected = expected_basic();
+  // The table, the credit label, the status and the box against the sample's expected results.
+  void expect_result(const QString& sample, const QString& out) {
+    QJsonObject expected = expected_for(sample);
+    QJsonObject meta = expected["meta"].toObject();
     QJsonArray rows = expected["summary"].toArray();
     ASSERT_EQ(app->tree->topLevelItemCount(), rows.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -60,8 +71,8 @@ class RealRun : public ::testing::Test {
       SCOPED_TRACE(want[0].toString().toStdString());
       EXPECT_EQ(got->text(0), want[0].toString());
       EXPECT_EQ(got->text(1), want[1].toString());
-      EXPECT_EQ(got->text(2), want[2].isString() ? want[2].toString()
-                                                 : QString::number(want[2].toInt()));
+      EXPECT_EQ(got->text(2),
+                want[2].isString() ? want[2].toString() : QString::number(want[2].toInt()));
       EXPECT_EQ(got->text(3), QString::number(want[3].toInt()));
       EXPECT_EQ(got->text(4), QString::fromStdString(inr(want[4].toDouble())));
       EXPECT_EQ(got->text(5), want[5].toString());
@@ -73,13 +84,16 @@ class RealRun : public ::testing::Test {
     EXPECT_EQ(app->status->text(), "Done.  Saved to:  " + out);
     ASSERT_FALSE(fake.boxes.empty());
     EXPECT_EQ(fake.boxes.back().title, "Success");
-    EXPECT_TRUE(fake.boxes.back().text.contains("Assessee: RAJESH KUMAR SHARMA\n"));
-    EXPECT_TRUE(fake.boxes.back().text.contains("PAN: AAAPL1234C   FY: 2024-25\n"));
+    EXPECT_TRUE(
+        fake.boxes.back().text.contains("Assessee: " + meta["Name of Assessee"].toString() + "\n"));
+    EXPECT_TRUE(fake.boxes.back().text.contains(
+        "PAN: " + meta["PAN"].toString() + "   FY: " + meta["Financial Year"].toString() + "\n"));
     EXPECT_GT(QFile(out).size(), 0);
   }
 
   QTemporaryDir dir;
   QString pdf;
+  std::atomic<std::uint64_t> last_progress{0};  // pages read << 32 | page count
   testing::Fake fake;
   std::unique_ptr<App> app;
 };
@@ -90,16 +104,26 @@ TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
   QString out = dir.filePath("basic_26AS.xlsx");
   EXPECT_EQ(app->out_path->text(), out);
   ASSERT_TRUE(finished());
-  expect_basic_result(out);
+  expect_result("basic", out);
   QTest::qWait(50);  // the box would have let the layout settle
   app->grab().save(QStringLiteral(WINDOW_PNG_DIR "/window.png"));
+}
+
+TEST_F(RealRun, LongerStatementReportsItsPages) {
+  app->in_path->setText(dir.filePath("multipage.pdf"));
+  app->start();
+  ASSERT_TRUE(finished());
+  expect_result("multipage", dir.filePath("multipage_26AS.xlsx"));
+  std::uint64_t last = last_progress.load();
+  EXPECT_EQ(last >> 32, 21u);          // every page read
+  EXPECT_EQ(last & 0xFFFFFFFFu, 21u);  // of 21
 }
 
 TEST_F(RealRun, PasswordProtectedStatement) {
   if (QStandardPaths::findExecutable("qpdf").isEmpty()) GTEST_SKIP() << "qpdf is not installed";
   QString locked = dir.filePath("locked.pdf");
-  int rc = QProcess::execute("qpdf", {"--encrypt", "01041990", "owner-secret", "256", "--", pdf,
-                                      locked});
+  int rc = QProcess::execute("qpdf",
+                             {"--encrypt", "01041990", "owner-secret", "256", "--", pdf, locked});
   ASSERT_EQ(rc, 0);
   fake.passwords = {std::string("31121999"), std::string("01041990")};
   app->in_path->setText(locked);
@@ -107,7 +131,7 @@ TEST_F(RealRun, PasswordProtectedStatement) {
   app->start();
   ASSERT_TRUE(finished());
   EXPECT_EQ(fake.prompts, (std::vector<bool>{false, true}));  // asked, then told it was wrong
-  expect_basic_result(dir.filePath("locked.xlsx"));
+  expect_result("basic", dir.filePath("locked.xlsx"));
 }
 
 TEST_F(RealRun, MissingFileFails) {

@@ -1,12 +1,11 @@
 // Stand-ins for the window's services: boxes, dialogs and prompts are recorded, never shown.
 #pragma once
 
+#include <QString>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 #include "window/services.h"
 
@@ -18,11 +17,11 @@ struct Box {
 
 struct Fake {
   std::vector<Box> boxes;
-  QString open_answer;                                 // the open dialog's answer
-  QString save_answer;                                 // the save dialog's answer
-  std::vector<QString> save_suggestions;               // names the save dialog was offered
-  std::deque<std::optional<std::string>> passwords;    // answers to the password prompt
-  std::vector<bool> prompts;                           // one per prompt: "again" flag
+  QString open_answer;                               // the open dialog's answer
+  QString save_answer;                               // the save dialog's answer
+  std::vector<QString> save_suggestions;             // names the save dialog was offered
+  std::deque<std::optional<std::string>> passwords;  // answers to the password prompt
+  std::vector<bool> prompts;                         // one per prompt: "again" flag
 };
 
 // Services that record into fake and run the given conversion. default_out marks its input so a

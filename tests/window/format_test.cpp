@@ -1,8 +1,9 @@
 // Texts the window writes: counts, page progress, save-dialog names, the credit label, the success
 // box.
+#include "window/format.h"
+
 #include <gtest/gtest.h>
 
-#include "window/format.h"
 #include "window/work_queue.h"
 
 namespace form26as {
@@ -10,8 +11,14 @@ namespace {
 
 TEST(GroupIndian, Digits) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""}, {"7", "7"}, {"999", "999"}, {"1000", "1,000"}, {"12345", "12,345"},
-      {"123456", "1,23,456"}, {"1234567", "12,34,567"}, {"12345678", "1,23,45,678"},
+      {"", ""},
+      {"7", "7"},
+      {"999", "999"},
+      {"1000", "1,000"},
+      {"12345", "12,345"},
+      {"123456", "1,23,456"},
+      {"1234567", "12,34,567"},
+      {"12345678", "1,23,45,678"},
   };
   for (const auto& [digits, expected] : cases) EXPECT_EQ(group_indian(digits), expected);
 }
@@ -24,7 +31,8 @@ TEST(Counts, NumberOrDash) {
 
 TEST(RunningStatus, PageProgress) {
   EXPECT_EQ(running_status(0, 0), "Reading the PDF and building the Excel…");
-  EXPECT_EQ(running_status(120, 2000), "Reading the PDF and building the Excel…  page 120 of 2,000");
+  EXPECT_EQ(running_status(120, 2000),
+            "Reading the PDF and building the Excel…  page 120 of 2,000");
   EXPECT_EQ(running_status(0, 3), "Reading the PDF and building the Excel…  page 0 of 3");
 }
 
@@ -46,7 +54,8 @@ TEST(CreditLabel, SpacingAndAmount) {
 }
 
 TEST(SuccessText, MissingDetailsShowNothing) {
-  Meta full = {{"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
+  Meta full = {
+      {"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
   EXPECT_EQ(success_text(full, 25000, "/tmp/out.xlsx"),
             "Excel created successfully.\n\nAssessee: ASHA RAO\nPAN: ABCDE1234F   FY: 2024-25\n"
             "Total Tax Credit (I+IV+VI): ₹ 25,000.00\n\nSaved to:\n/tmp/out.xlsx");
