@@ -556,7 +556,8 @@ TEST_F(Window, QuickRunShowsAtTheFirstPoll) {
   clock.start();
   app->start();
   QTest::qWait(60);
-  expect_running();  // done on the worker already, not yet taken
+  // Done on the worker already, not yet taken (unless this machine stalled past the first poll).
+  if (clock.elapsed() < 110) expect_running();
   ASSERT_TRUE(finished());
   qint64 elapsed = clock.elapsed();
   EXPECT_GE(elapsed, 115);
