@@ -296,7 +296,9 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
           g.box.top = std::min<double>(g.box.top, p.y);
           g.box.bottom = std::max<double>(g.box.bottom, p.y);
         }
-        add_glyph(c, g);
+        if (std::isfinite(g.box.left) && std::isfinite(g.box.right) && std::isfinite(g.box.top) &&
+            std::isfinite(g.box.bottom) && std::isfinite(g.size))
+          add_glyph(c, g);  // a degenerate matrix gives no position to sort by
       }
       i += n;
     }
