@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -253,30 +255,37 @@ struct Drawn {
   fs::path rich, encrypted;
   Want rich_want;
   std::vector<std::pair<fs::path, Want>> batch;  // three different assessees
-};
 
-const Drawn& drawn() {
-  static Drawn* d = [] {
-    auto* d = new Drawn;
+  Drawn() {
     std::string pattern = (fs::temp_directory_path() / "cli_e2e_drawn.XXXXXX").string();
-    d->dir = ::mkdtemp(pattern.data());
+    dir = ::mkdtemp(pattern.data());
     gen::Statement s = rich_statement("ANIL KUMAR VERMA", "ABCPK1234D");
-    d->rich = d->dir / "rich.pdf";
-    d->rich_want = want_of(s, gen::draw_statement(s, d->rich.string()).expected);
-    d->encrypted = d->dir / "locked.pdf";
-    gen::encrypt_pdf(d->rich.string(), d->encrypted.string(), PASSWORD);
+    rich = dir / "rich.pdf";
+    rich_want = want_of(s, gen::draw_statement(s, rich.string()).expected);
+    encrypted = dir / "locked.pdf";
+    gen::encrypt_pdf(rich.string(), encrypted.string(), PASSWORD);
     const std::pair<const char*, const char*> people[] = {
         {"ASHA MENON", "AAAPM1111A"}, {"RAVI SHANKAR IYER", "AAAPI2222B"}, {"FARIDA KHAN", "AAAPK3333C"}};
     int i = 0;
     for (const auto& [name, pan] : people) {
       gen::Statement b = rich_statement(name, pan);
-      if (i == 1) part_of(b, "IV").parties.clear(), part_of(b, "IV").gross.clear();  // less credit
-      const fs::path path = d->dir / ("stmt" + std::to_string(++i) + ".pdf");
-      d->batch.emplace_back(path, want_of(b, gen::draw_statement(b, path.string()).expected));
+      if (i == 1) {  // no Part IV: a smaller credit
+        part_of(b, "IV").parties.clear();
+        part_of(b, "IV").gross.clear();
+      }
+      const fs::path path = dir / ("stmt" + std::to_string(++i) + ".pdf");
+      batch.emplace_back(path, want_of(b, gen::draw_statement(b, path.string()).expected));
     }
-    return d;
-  }();
-  return *d;
+  }
+  ~Drawn() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const Drawn& drawn() {
+  static const Drawn d;
+  return d;
 }
 
 // ---- checking a converted statement -------------------------------------------------------
@@ -568,6 +577,85 @@ TEST_F(Passwords, MissingOrWrongPasswordFailsClearly) {
   EXPECT_EQ(listing(dir), (std::set<std::string>{"locked.pdf", "wrong.txt"}));
 }
 
+// A person at a terminal: the program asks, the typed password is not echoed, and it converts.
+// Wrong answers are asked again; an end of input gives up with a clear message.
+struct Terminal {
+  int master = -1;
+  pid_t pid = -1;
+  std::string transcript;
+
+  Terminal(const fs::path& cwd, const std::vector<std::string>& args) {
+    pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) throw std::runtime_error("forkpty");
+    if (pid == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      std::vector<std::string> copy = args;
+      std::string program = FORM26AS_BIN;
+      std::vector<char*> argv = {program.data()};
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (master >= 0) close(master);
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // Reads until the transcript holds `text` (from `from` on) or the program ends.
+  bool read_until(const std::string& text, std::size_t from = 0) {
+    for (;;) {
+      if (transcript.find(text, from) != std::string::npos) return true;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 30000) <= 0) return false;
+      char buf[1024];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return false;
+      transcript.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // Types a line once the program has turned echo off (it asks with echo off only).
+  void type_secret(const std::string& line) {
+    for (int i = 0; i < 500; ++i) {
+      termios mode{};
+      if (tcgetattr(master, &mode) == 0 && !(mode.c_lflag & ECHO)) break;
+      usleep(10000);
+    }
+    (void)!write(master, line.data(), line.size());
+  }
+  int finish() {
+    read_until("\x01never");  // drain to the end
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+TEST_F(Passwords, AskedOnATerminalWithoutEcho) {
+  Terminal t(dir, {"locked.pdf", "-o", "t.xlsx"});
+  ASSERT_TRUE(t.read_until("Password for locked.pdf")) << t.transcript;
+  t.type_secret("01011990\n");
+  ASSERT_TRUE(t.read_until("Wrong password")) << t.transcript;
+  t.type_secret(PASSWORD + "\n");
+  EXPECT_EQ(t.finish(), 0) << t.transcript;
+  EXPECT_EQ(t.transcript.find(PASSWORD), std::string::npos) << t.transcript;
+  EXPECT_EQ(t.transcript.find("01011990"), std::string::npos) << t.transcript;
+  expect_workbook(dir / "t.xlsx", drawn().rich_want);
+}
+
+TEST_F(Passwords, EndOfInputAtThePromptGivesUp) {
+  Terminal t(dir, {"locked.pdf", "-o", "t.xlsx"});
+  ASSERT_TRUE(t.read_until("Password for locked.pdf")) << t.transcript;
+  t.type_secret("\x04");  // Ctrl-D on an empty line
+  EXPECT_EQ(t.finish(), 1) << t.transcript;
+  EXPECT_NE(t.transcript.find("locked.pdf: PasswordRequired: "), std::string::npos) << t.transcript;
+  EXPECT_FALSE(fs::exists(dir / "t.xlsx"));
+}
+
 // ---- inputs and outputs that cannot be used -------------------------------------------------
 
 struct BadCase {
@@ -582,6 +670,11 @@ std::vector<BadCase> bad_cases() {
   const auto out = std::string("out.xlsx");
   return {
       {"missing file", "UnreadableFile", [=](const fs::path&) { return std::pair{std::string("nowhere.pdf"), out}; }},
+      {"statement is a folder", "UnreadableFile",
+       [=](const fs::path& d) {
+         fs::create_directories(d / "statement.pdf");
+         return std::pair{std::string("statement.pdf"), out};
+       }},
       {"empty file", "NotAPdf",
        [=](const fs::path& d) {
          write_bytes(d / "empty.pdf", "");
@@ -639,6 +732,13 @@ std::vector<BadCase> bad_cases() {
          fs::copy_file(drawn().rich, d / "s.pdf");
          fs::create_symlink("s.pdf", d / "link.xlsx");
          return std::pair{std::string("s.pdf"), std::string("link.xlsx")};
+       },
+       false},
+      {"output is a hard link to the statement", "InvalidOutputPath",
+       [](const fs::path& d) {
+         fs::copy_file(drawn().rich, d / "s.pdf");
+         fs::create_hard_link(d / "s.pdf", d / "same.xlsx");
+         return std::pair{std::string("s.pdf"), std::string("same.xlsx")};
        },
        false},
       {"output is the statement by another spelling", "InvalidOutputPath",
