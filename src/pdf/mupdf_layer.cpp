@@ -17,9 +17,14 @@ extern "C" {
 
 namespace form26as::pdf {
 
-// What MuPDF reported through its callbacks while the session was in use.
+// What MuPDF reported through its callbacks while the session was in use. MuPDF recovers from
+// many faults by itself and goes on with less (a repaired cross-reference table, a content
+// stream read up to a broken byte, a page object that is not a page); those recoveries are
+// reported only here, and each of them means lost content.
 struct Reports {
-  bool repaired = false;
+  bool repaired = false;     // the file's structure had to be rebuilt
+  int errors = 0;            // errors raised inside MuPDF, caught there or not
+  int lost_content = 0;      // warnings that say content was skipped
 };
 
 struct Session {
@@ -36,14 +41,26 @@ constexpr std::size_t HEADER_WINDOW = 1024;  // where "%PDF-" must appear, as re
 
 // --- callbacks ---------------------------------------------------------------------------
 
-void on_warning(void* user, const char* message) {
-  auto* reports = static_cast<Reports*>(user);
-  if (message != nullptr && (std::strstr(message, "repair") != nullptr ||
-                             std::strstr(message, "broken xref") != nullptr))
-    reports->repaired = true;
+// Warnings that mean part of the file was skipped or rebuilt; other warnings (font details and
+// the like) change nothing that is read.
+constexpr const char* REPAIR_WARNINGS[] = {"repair", "broken xref"};
+constexpr const char* LOST_CONTENT_WARNINGS[] = {"read error", "premature end", "non-page object",
+                                                 "truncated", "cannot load content stream"};
+
+bool mentions(const char* message, const auto& phrases) {
+  if (message == nullptr) return false;
+  for (const char* phrase : phrases)
+    if (std::strstr(message, phrase) != nullptr) return true;
+  return false;
 }
 
-void on_error(void*, const char*) {}  // errors reach us through fz_catch; nothing is printed
+void on_warning(void* user, const char* message) {
+  auto* reports = static_cast<Reports*>(user);
+  if (mentions(message, REPAIR_WARNINGS)) reports->repaired = true;
+  if (mentions(message, LOST_CONTENT_WARNINGS)) ++reports->lost_content;
+}
+
+void on_error(void* user, const char*) { ++static_cast<Reports*>(user)->errors; }  // nothing printed
 
 // --- messages ----------------------------------------------------------------------------
 
@@ -389,6 +406,7 @@ int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collec
   fz_var(failed);
   fz_var(page);
   fz_var(dev);
+  fz_flush_warnings(ctx);  // MuPDF holds back a warning that repeats the one before; report each page's
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
     dev = new_collector_device(ctx, collector);
@@ -429,7 +447,7 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
   s->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (s->ctx == nullptr) throw std::bad_alloc();
   fz_set_warning_callback(s->ctx, on_warning, &s->reports);
-  fz_set_error_callback(s->ctx, on_error, nullptr);
+  fz_set_error_callback(s->ctx, on_error, &s->reports);
 
   if (try_open(s->ctx, path.c_str(), &s->doc) != 0 || s->doc == nullptr) throw_damaged(name);
   if (repaired(*s)) throw_damaged(name);
@@ -455,15 +473,18 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
 
 int session_page_count(Session& s) {
   int count = 0;
-  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repaired(s)) throw_damaged(s.name);
+  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repaired(s) || s.reports.lost_content != 0)
+    throw_damaged(s.name);
   return count;
 }
 
 PageDrawing draw_page(Session& s, int index) {
   Collector collector;
+  const Reports before = s.reports;
   const int failed = try_run_page(s.ctx, s.doc, index, &collector);
   if (collector.out_of_memory) throw std::bad_alloc();
-  if (failed != 0) {
+  const bool lost = s.reports.errors != before.errors || s.reports.lost_content != before.lost_content;
+  if (failed != 0 || lost) {
     throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
                      " cannot be read; the file is damaged. Download the statement again and retry.");
   }

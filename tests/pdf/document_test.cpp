@@ -239,6 +239,38 @@ TEST(Failures, EachKindIsTypedAndNamesTheFile) {
   EXPECT_THROW(page_count(zero_page_pdf()), NoPages);
 }
 
+TEST(Failures, ABrokenPageFailsTheRead) {
+  // MuPDF reads past both faults quietly (an empty page); the read must fail instead: at the
+  // broken stream after the page before it, or at once for a page tree holding a non-page.
+  struct Case {
+    bool broken_stream;
+    std::vector<int> delivered;
+    const char* message_part;
+  };
+  const Case cases[] = {{true, {0}, "Page 2 of "}, {false, {}, "is damaged"}};
+  for (const auto& c : cases) {
+    const auto path = pdf_with_broken_second_page(c.broken_stream ? "bad_stream.pdf" : "not_a_page.pdf",
+                                                  c.broken_stream);
+    for (int threads : {1, 2}) {
+      SCOPED_TRACE(path + ", threads " + std::to_string(threads));
+      ReadOptions options;
+      options.threads = threads;
+      std::vector<int> delivered;
+      try {
+        for_each_page(path, options, [&](Page&& page, int count) {
+          EXPECT_EQ(count, 3);
+          EXPECT_EQ(page.text, "Hello");
+          delivered.push_back(page.index);
+        });
+        ADD_FAILURE() << "the broken page was read without complaint";
+      } catch (const DamagedPdf& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(delivered, c.delivered);
+    }
+  }
+}
+
 TEST(Passwords, NeededWrongRightAndOwnerOnly) {
   const auto plain = write_pdf("plain.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
   const std::string password = "16061977";

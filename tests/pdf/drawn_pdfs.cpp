@@ -131,6 +131,23 @@ std::string pdf_with_content(const std::string& name, const std::string& content
   }));
 }
 
+std::string pdf_with_broken_second_page(const std::string& name, bool broken_stream) {
+  const std::string content = "BT /F1 12 Tf 50 780 Td (Hello) Tj ET";
+  const std::string garbage = "x\x9c this is not deflated data";
+  return write_file(name, pdf_file({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 6 0 R 3 0 R] /Count 3 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      broken_stream ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 7 0 R >>"
+                    : "(not a page)",
+      "<< /Length " + std::to_string(garbage.size()) + " /Filter /FlateDecode >>\nstream\n" + garbage +
+          "\nendstream",
+  }));
+}
+
 std::string zero_page_pdf() {
   return write_file("zero_pages.pdf", pdf_file({"<< /Type /Catalog /Pages 2 0 R >>",
                                                 "<< /Type /Pages /Kids [] /Count 0 >>"}));

@@ -45,6 +45,9 @@ std::string temp_path(const std::string& name);
 std::string write_file(const std::string& name, const std::string& bytes);
 // A one-page A4 PDF written by hand around the given content stream, with Helvetica as /F1.
 std::string pdf_with_content(const std::string& name, const std::string& content);
+// A three-page PDF whose second page is broken: its content stream does not decompress
+// (`broken_stream`) or its page object is not a page at all.
+std::string pdf_with_broken_second_page(const std::string& name, bool broken_stream);
 // A syntactically correct PDF whose page tree has no pages.
 std::string zero_page_pdf();
 // Runs a shell command; true when it exits with status 0.
