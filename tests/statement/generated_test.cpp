@@ -198,6 +198,16 @@ TEST(GeneratedStatements, HeadingsStopLinesAndDates) {
          EXPECT_EQ(c.meta.at("Assessment Year"), std::nullopt);
          EXPECT_EQ(c.meta.at("Name of Assessee"), std::nullopt);
        }},
+      {"empty parts on page 1 do not overwrite the header details",
+       [] {
+         gen::Statement s;
+         s.sections = gen::empty_parts();
+         return s;
+       },
+       [](const StatementContent& c) {
+         EXPECT_EQ(c.meta.at("Assessment Year"), "2025-26");
+         EXPECT_EQ(c.meta.at("Financial Year"), "2024-25");
+       }},
       {"one page without tables",
        [] {
          gen::Statement s;

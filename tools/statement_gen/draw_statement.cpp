@@ -72,6 +72,9 @@ struct Drawer {
   DrawResult& out;
   double y = MARGIN_TOP;
   std::optional<std::string> current;
+  // Header details come only from page 1's tables above its first PART heading: an empty part's
+  // header row ("Assessment Year", "Mode") below it must not overwrite them.
+  bool heading_on_first_page = false;
   bool stopped = false;
   PageFlow flow;
   double content_w = 0;
@@ -114,6 +117,7 @@ struct Drawer {
       if (auto n = heading_numeral(t)) {
         current = *n;
         stopped = false;
+        if (box.page == 0) heading_on_first_page = true;
       }
     } else if (t.substr(0, 19) == "Contact Information") {
       current.reset();
@@ -150,7 +154,7 @@ struct Drawer {
         auto& rows = out.expected.part_rows[*current];
         rows.insert(rows.end(), box.read.begin(), box.read.end());
       }
-      for (std::size_t i = 0; i < box.rows.size() && i < box.read.size(); ++i) {
+      for (std::size_t i = 0; i < box.rows.size() && i < box.read.size() && !heading_on_first_page; ++i) {
         if (box.rows[i].page != 0) break;
         header_details(box.read[i]);
       }
