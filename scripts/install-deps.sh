@@ -19,7 +19,7 @@ PACKAGES=(
   qt6-base-dev fonts-noto-core fonts-liberation2
   # test statement generator and test helpers
   libcairo2-dev qpdf libzip-dev libpugixml-dev nlohmann-json3-dev
-  libreoffice-calc-nogui xvfb
+  libreoffice-calc-nogui xvfb x11-utils
 )
 
 missing=()
