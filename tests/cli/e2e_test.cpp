@@ -787,6 +787,55 @@ TEST_F(Cli, BadInputsAndOutputsFailCleanly) {
   }
 }
 
+// Ctrl-C while the workbook is being written: the temporary file beside the output must go
+// with the program, as it does when the save fails.
+TEST_F(Cli, InterruptedWhileSavingLeavesNoTemporaryFile) {
+  gen::Statement s = gen::basic_statement();
+  gen::PartSection& one = part_of(s, "I");
+  one.generated_parties = 1200;  // a few hundred pages, so the save takes a moment
+  one.make_party = [](int i) { return gen::part1_party(i, 8); };
+  gen::DrawOptions quick;
+  quick.collect = false;
+  quick.watermark = false;
+  gen::draw_statement(s, (dir / "long.pdf").string(), quick);
+  const fs::path books = dir / "books";
+  fs::create_directories(books);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    execl(FORM26AS_BIN, FORM26AS_BIN, "long.pdf", "-o", "books/long.xlsx", "-q", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The workbook's temporary file: a file beside the output that stays over two looks a
+  // millisecond apart (the quick write probes at the start come and go at once).
+  std::string seen, previous;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    std::string now;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(books, ec))
+      if (e.path().filename() != "long.xlsx") now = e.path().filename().string();
+    if (!now.empty() && now == previous) {
+      seen = now;
+      kill(pid, SIGINT);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    previous = now;
+    usleep(1000);
+  }
+  ASSERT_FALSE(seen.empty()) << "no temporary file was ever seen; the run ended with status " << status;
+  EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << "the run was interrupted";
+  std::set<std::string> left = listing(books);
+  left.erase("long.xlsx");
+  EXPECT_TRUE(left.empty()) << "left behind: " << *left.begin();
+}
+
 // ---- the command line itself ----------------------------------------------------------------
 
 TEST_F(Cli, UsageErrorsExitTwoAndNeverEchoAPassword) {
