@@ -294,24 +294,27 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
       trm.e = item.x;
       trm.f = item.y;
       const fz_matrix m = fz_concat(trm, ctm);
-      const double size = fz_matrix_expansion(m);
+      const double size = std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
       for (int k = 0; k < n; ++k) {
         const int ucs = span->items[i + k].ucs;
         if (ucs < 0x20 || ucs == 0x7F) continue;  // no character, or a control character
-        const float x0 = advance * static_cast<float>(k) / static_cast<float>(n);
-        const float x1 = advance * static_cast<float>(k + 1) / static_cast<float>(n);
-        const fz_point corners[4] = {
-            fz_transform_point(fz_make_point(x0, descender), m), fz_transform_point(fz_make_point(x1, descender), m),
-            fz_transform_point(fz_make_point(x0, ascender), m), fz_transform_point(fz_make_point(x1, ascender), m)};
+        // The glyph's box in glyph space (advance wide, descender to ascender), mapped to the page.
+        const double x0 = advance * k / n, x1 = advance * (k + 1) / n;
+        const double xs[4] = {x0, x1, x0, x1}, ys[4] = {descender, descender, ascender, ascender};
         Glyph g;
         g.ch = static_cast<char32_t>(ucs);
         g.size = size;
-        g.box = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-        for (const fz_point& p : corners) {
-          g.box.left = std::min<double>(g.box.left, p.x);
-          g.box.right = std::max<double>(g.box.right, p.x);
-          g.box.top = std::min<double>(g.box.top, p.y);
-          g.box.bottom = std::max<double>(g.box.bottom, p.y);
+        for (int corner = 0; corner < 4; ++corner) {
+          const double px = xs[corner] * m.a + ys[corner] * m.c + m.e;
+          const double py = xs[corner] * m.b + ys[corner] * m.d + m.f;
+          if (corner == 0) {
+            g.box = {px, py, px, py};
+          } else {
+            g.box.left = std::min(g.box.left, px);
+            g.box.right = std::max(g.box.right, px);
+            g.box.top = std::min(g.box.top, py);
+            g.box.bottom = std::max(g.box.bottom, py);
+          }
         }
         if (std::isfinite(g.box.left) && std::isfinite(g.box.right) && std::isfinite(g.box.top) &&
             std::isfinite(g.box.bottom) && std::isfinite(g.size))
