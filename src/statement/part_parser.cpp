@@ -64,7 +64,7 @@ RowKind classify(const CompressedRow& row) {
 Record pair_row(const CompressedRow& header, const CompressedRow& row) {
   Record record;
   const std::size_t n = std::min(header.size(), row.size());
-  record.entries.reserve(n);
+  record.entries.reserve(n + 3);  // room for a transaction's context entries
   for (std::size_t i = 0; i < n; ++i) record_set(record, header[i], row[i]);
   return record;
 }
