@@ -456,6 +456,26 @@ TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatementReplacingAnOldOne) {
   EXPECT_NE(r.out.find("in/Mein Auszug ₹_26AS.xlsx"), std::string::npos) << r.out;
 }
 
+// --json is for scripts: whatever bytes the file names hold, the output must parse as JSON
+// (which is UTF-8), and names that are valid text come back exactly.
+TEST_F(Cli, JsonStaysValidForAnyFileName) {
+  const std::vector<std::string> names = {"we \"said\"\tno \\ ₹.pdf", "r\xe9sum\xe9.pdf"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    copy_in(drawn().rich, name);
+    const Ran r = form26as({"--json", name});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    json out;
+    ASSERT_NO_THROW(out = json::parse(r.out)) << r.out;
+    ASSERT_EQ(out.size(), 1u);
+    if (name == names.front()) {
+      EXPECT_EQ(out[0]["input"], name);
+      EXPECT_EQ(out[0]["output"], "we \"said\"\tno \\ ₹_26AS.xlsx");
+    }
+    EXPECT_NEAR(out[0]["credit"].get<double>(), drawn().rich_want.credit, 0.005);
+  }
+}
+
 // ---- several statements at once ----------------------------------------------------------
 
 TEST_F(Cli, BatchConvertsTheGoodStatementsAndReportsTheBadOne) {
