@@ -34,7 +34,7 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   refuse_output_over_input(inp, out);
   ensure_writable(out);
   StatementContent content = read_pdf(inp, password, progress, reading_threads());
-  WorkbookResult built = build_workbook(content.part_rows, content.meta, out);
+  WorkbookResult built = build_workbook(std::move(content.part_rows), content.meta, out);
   ConversionResult result;
   result.meta = std::move(content.meta);
   result.rows = summarize(built.parsed);

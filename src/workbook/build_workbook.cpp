@@ -28,9 +28,8 @@ void emit(XlsxBook& book, Sheet sheet) {
   write_sheet(book, ws, std::move(sheet));
 }
 
-}  // namespace
-
-WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path) {
+WorkbookResult build(const PartRows& part_rows, PartRows* release, const Meta& meta,
+                     const std::string& out_path) {
   ensure_writable(out_path);
   const std::string tmp = make_temp_beside(out_path);
   XlsxBook book;
@@ -42,6 +41,7 @@ WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const
 
   WorkbookResult result;
   result.parsed = parse_parts(part_rows);
+  if (release) PartRows().swap(*release);  // the raw rows are not needed once parsed
   std::vector<Record> consolidated = consolidated_records(result.parsed);
 
   for (const ParsedPart& part : result.parsed) {
@@ -58,6 +58,16 @@ WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const
   commit_temp(tmp, out_path);
   cleanup.saved = true;
   return result;
+}
+
+}  // namespace
+
+WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path) {
+  return build(part_rows, nullptr, meta, out_path);
+}
+
+WorkbookResult build_workbook(PartRows&& part_rows, const Meta& meta, const std::string& out_path) {
+  return build(part_rows, &part_rows, meta, out_path);
 }
 
 }  // namespace form26as

@@ -20,4 +20,7 @@ struct WorkbookResult {
 // a total beyond the range of a number, a sheet over 1,048,576 rows, or a library error.
 WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path);
 
+// The same, releasing the raw rows as soon as they are parsed (less memory on long statements).
+WorkbookResult build_workbook(PartRows&& part_rows, const Meta& meta, const std::string& out_path);
+
 }  // namespace form26as
