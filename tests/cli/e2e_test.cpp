@@ -445,10 +445,14 @@ TEST_F(Cli, GeneratedStatementConvertsWithMatchingWorkbookAndJson) {
 TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatementReplacingAnOldOne) {
   fs::create_directories(dir / "in");
   copy_in(drawn().rich, "in/Mein Auszug ₹.PDF");
-  write_bytes(dir / "in" / "Mein Auszug ₹_26AS.xlsx", "last year's workbook\n");
+  const fs::path book = dir / "in" / "Mein Auszug ₹_26AS.xlsx";
+  write_bytes(book, "last year's workbook\n");
+  fs::permissions(book, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Ran r = form26as({"in/Mein Auszug ₹.PDF"});
   ASSERT_EQ(r.status, 0) << describe(r);
-  expect_workbook(dir / "in" / "Mein Auszug ₹_26AS.xlsx", drawn().rich_want);
+  expect_workbook(book, drawn().rich_want);
+  EXPECT_EQ(fs::status(book).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "the replaced workbook keeps its permissions";
   EXPECT_EQ(listing(dir / "in"), (std::set<std::string>{"Mein Auszug ₹.PDF", "Mein Auszug ₹_26AS.xlsx"}))
       << "no temporary file left behind";
   // The readable summary names the assessee and where the workbook went.
