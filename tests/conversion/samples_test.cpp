@@ -58,6 +58,17 @@ std::string column_letters(int col) {
   return s;
 }
 
+const char* kind_name(xlsx::Kind kind) {
+  switch (kind) {
+    case xlsx::Kind::blank: return "blank";
+    case xlsx::Kind::number: return "number";
+    case xlsx::Kind::text: return "text";
+    case xlsx::Kind::boolean: return "boolean";
+    case xlsx::Kind::error: return "error";
+  }
+  return "?";
+}
+
 std::string where(const xlsx::Sheet& sheet, int row, int col) {
   return sheet.name + "!" + column_letters(col) + std::to_string(row);
 }
@@ -78,10 +89,10 @@ void expect_cell(const xlsx::Sheet& sheet, int row, int col, const json& want) {
   ASSERT_NE(cell, nullptr);
   EXPECT_TRUE(cell->formula.empty()) << cell->formula;
   if (want.is_number()) {
-    ASSERT_EQ(cell->kind, xlsx::Kind::number) << "holds text '" << cell->text << "'";
+    ASSERT_EQ(cell->kind, xlsx::Kind::number) << kind_name(cell->kind) << " '" << cell->text << "'";
     EXPECT_NEAR(cell->number, want.get<double>(), TOLERANCE);
   } else {
-    ASSERT_EQ(cell->kind, xlsx::Kind::text) << "holds number " << cell->number;
+    ASSERT_EQ(cell->kind, xlsx::Kind::text) << kind_name(cell->kind) << " " << cell->number;
     EXPECT_EQ(cell->text, want.get<std::string>());
   }
 }
