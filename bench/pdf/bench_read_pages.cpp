@@ -1,7 +1,7 @@
-// bench_read_pages PDF [threads]: reads every page through for_each_page and prints pages per
-// second and peak memory; when mutool is on PATH, times `mutool draw -F stext` on the same file
-// and prints the ratio of the two times. The machine may be shared: wall times are noisy, so
-// CPU times are printed too.
+// bench_read_pages PDF [threads] [rounds]: reads every page through for_each_page and prints
+// pages per second and peak memory; when mutool is on PATH, times `mutool draw -F stext` on the
+// same file and prints the ratio of the two times. The machine may be shared, so wall times are
+// noisy: CPU times are printed too, and with several rounds the best of each side counts.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -82,47 +83,59 @@ double time_mutool(const std::string& pdf) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PDF [threads]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PDF [threads] [rounds]\n", argv[0]);
     return 2;
   }
   const std::string pdf = argv[1];
   form26as::pdf::ReadOptions options;
   options.threads = argc > 2 ? std::atoi(argv[2]) : 1;
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+  const bool compare = on_path("mutool");
 
+  // Each round reads the file, then runs mutool on it; the best round of each counts.
   long pages = 0, tables = 0, rows = 0, rss_tenth = 0, rss_half = 0;
-  const auto start = Clock::now();
-  try {
-    form26as::pdf::for_each_page(pdf, options, [&](form26as::pdf::Page&& page, int count) {
-      ++pages;
-      tables += static_cast<long>(page.tables.size());
-      for (const auto& t : page.tables) rows += static_cast<long>(t.rows.size());
-      if (page.index == count / 10) rss_tenth = rss_mb_now();
-      if (page.index == count / 2) rss_half = rss_mb_now();
-    });
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+  double ours = 1e300, ours_cpu = 1e300, theirs = 1e300, theirs_cpu = 1e300;
+  bool mutool_failed = false;
+  for (int round = 0; round < rounds; ++round) {
+    pages = tables = rows = 0;
+    const double cpu_before = cpu_seconds(RUSAGE_SELF);
+    const auto start = Clock::now();
+    try {
+      form26as::pdf::for_each_page(pdf, options, [&](form26as::pdf::Page&& page, int count) {
+        ++pages;
+        tables += static_cast<long>(page.tables.size());
+        for (const auto& t : page.tables) rows += static_cast<long>(t.rows.size());
+        if (page.index == count / 10) rss_tenth = rss_mb_now();
+        if (page.index == count / 2) rss_half = rss_mb_now();
+      });
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+    ours = std::min(ours, seconds_since(start));
+    ours_cpu = std::min(ours_cpu, cpu_seconds(RUSAGE_SELF) - cpu_before);
+    if (compare && !mutool_failed) {
+      const double children_before = cpu_seconds(RUSAGE_CHILDREN);
+      const double t = time_mutool(pdf);
+      if (t < 0) mutool_failed = true;
+      theirs = std::min(theirs, t);
+      theirs_cpu = std::min(theirs_cpu, cpu_seconds(RUSAGE_CHILDREN) - children_before);
+    }
   }
-  const double ours = seconds_since(start);
-  const double ours_cpu = cpu_seconds(RUSAGE_SELF);
   std::printf("file:     %s\n", pdf.c_str());
-  std::printf("threads:  %d\n", options.threads);
+  std::printf("threads:  %d (best of %d round%s)\n", options.threads, rounds, rounds == 1 ? "" : "s");
   std::printf("read:     %ld pages, %ld tables, %ld rows in %.3f s = %.0f pages/s (%.3f s of CPU)\n", pages,
               tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
   std::printf("memory:   peak %ld MB; resident %ld MB at 10%% of pages, %ld MB at 50%%, %ld MB at the end\n",
               peak_mb(RUSAGE_SELF), rss_tenth, rss_half, rss_mb_now());
-  if (on_path("mutool")) {
-    const double theirs = time_mutool(pdf);
-    if (theirs > 0) {
-      const double theirs_cpu = cpu_seconds(RUSAGE_CHILDREN);
-      std::printf("mutool:   draw -F stext in %.3f s (%.3f s of CPU, peak %ld MB)\n", theirs, theirs_cpu,
-                  peak_mb(RUSAGE_CHILDREN));
-      std::printf("ratio:    %.2fx mutool's time (CPU time: %.2fx)\n", ours / theirs, ours_cpu / theirs_cpu);
-    } else {
-      std::printf("mutool:   failed on this file\n");
-    }
-  } else {
+  if (!compare) {
     std::printf("mutool:   not on PATH, no comparison\n");
+  } else if (mutool_failed) {
+    std::printf("mutool:   failed on this file\n");
+  } else {
+    std::printf("mutool:   draw -F stext in %.3f s (%.3f s of CPU, peak %ld MB)\n", theirs, theirs_cpu,
+                peak_mb(RUSAGE_CHILDREN));
+    std::printf("ratio:    %.2fx mutool's time (CPU time: %.2fx)\n", ours / theirs, ours_cpu / theirs_cpu);
   }
   return 0;
 }
