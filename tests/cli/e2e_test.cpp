@@ -308,12 +308,10 @@ void expect_workbook(const fs::path& path, const Want& want) {
     const int total_row = p.rows + 3;
     EXPECT_EQ(sheet.last_row(), total_row);
     // "Sr. No." is numeric on every part sheet, so the TOTAL row sums it over exactly the data rows.
+    const std::regex sum("=SUM\\(([A-Z]+)3:\\1(?:)" + std::to_string(total_row - 1) + "\\)");
     bool summed = false;
     for (const auto& [pos, cell] : sheet.cells)
-      if (pos.first == total_row && cell.formula.find("3:") != std::string::npos &&
-          cell.formula.rfind("=SUM(", 0) == 0 &&
-          cell.formula.ends_with(std::to_string(total_row - 1) + ")"))
-        summed = true;
+      if (pos.first == total_row && std::regex_match(cell.formula, sum)) summed = true;
     EXPECT_TRUE(summed) << "no sum over rows 3 to " << total_row - 1;
   }
 
