@@ -20,6 +20,8 @@ PACKAGES=(
   # test statement generator and test helpers
   libcairo2-dev qpdf libzip-dev libpugixml-dev nlohmann-json3-dev
   libreoffice-calc-nogui xvfb x11-utils
+  # fuzzing and sanitizers (libFuzzer ships in clang's runtime package)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,43 @@
+// The whole conversion fed mutated statement PDFs. Either it succeeds and the workbook on disk
+// reads back as an .xlsx, or it fails with a typed error and leaves no workbook behind.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "conversion/convert.h"
+#include "fuzz_util.h"
+#include "pdf/document.h"
+#include "support/xlsx_reader.h"
+#include "workbook/errors.h"
+
+using namespace form26as;
+using form26as::fuzz::fail;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz::ScratchFile input(".pdf");
+  static const fuzz::ScratchFile output(".xlsx");
+  input.write(data, size);
+  std::remove(output.path().c_str());
+  bool converted = false;
+  try {
+    const ConversionResult result = convert(input.path(), output.path());
+    converted = true;
+    if (result.rows.size() > 10) fail("summary with more rows than parts");
+    if (!std::isfinite(result.credit)) fail("credit total is not a finite number");
+  } catch (const pdf::PdfError&) {
+  } catch (const WorkbookError&) {
+  }
+  if (!converted) {
+    if (std::filesystem::exists(output.path())) fail("a failed conversion left a workbook");
+    return 0;
+  }
+  try {
+    const xlsx::Workbook book = xlsx::read_xlsx(output.path());
+    if (!book.has("Index") || !book.has("Consolidated")) fail("workbook without its fixed sheets");
+  } catch (const std::runtime_error&) {
+    fail("the saved workbook does not read back");
+  }
+  return 0;
+}
