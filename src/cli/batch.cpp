@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -92,6 +93,29 @@ Outcome convert_one(Shared& shared, const std::string& input) {
   return outcome;
 }
 
+// Where a path points, for telling whether two outputs are the same file.
+std::string identity(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+// Two statements whose workbooks would land on the same path (a/x.pdf and b/x.pdf with
+// --out-dir): the later one would overwrite the earlier, so every one after the first fails.
+std::vector<std::string> output_clashes(const Options& options) {
+  std::vector<std::string> errors(options.inputs.size());
+  std::map<std::string, std::size_t> first_of;
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string out = output_for(options, options.inputs[i]);
+    auto [it, inserted] = first_of.try_emplace(identity(out), i);
+    if (!inserted) {
+      errors[i] = "InvalidOutputPath: " + out + " is also the workbook of " +
+                  options.inputs[it->second] + "; convert one of them with -o or into another --out-dir";
+    }
+  }
+  return errors;
+}
+
 void report(Shared& shared, const Outcome& outcome) {
   std::lock_guard lock(shared.output_lock);
   clear_progress(shared);
@@ -113,10 +137,15 @@ std::vector<Outcome> convert_all(const Options& options, std::optional<std::stri
   int jobs = options.jobs > 0 ? options.jobs
                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   jobs = std::min<int>(jobs, static_cast<int>(options.inputs.size()));
+  const std::vector<std::string> clashes = output_clashes(options);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < options.inputs.size();) {
-      outcomes[i] = convert_one(shared, options.inputs[i]);
+      if (!clashes[i].empty()) {
+        outcomes[i] = Outcome{options.inputs[i], output_for(options, options.inputs[i]), std::nullopt, clashes[i]};
+      } else {
+        outcomes[i] = convert_one(shared, options.inputs[i]);
+      }
       ++shared.finished;
       report(shared, outcomes[i]);
     }

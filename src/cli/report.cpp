@@ -29,7 +29,19 @@ std::string meta_text(const Meta& meta, const std::string& key) {
 
 }  // namespace
 
-std::string json_string(const std::string& text) {
+std::string json_string(const std::string& raw) {
+  // JSON holds only valid UTF-8: a malformed byte (a file name in another encoding) becomes U+FFFD.
+  std::string text;
+  text.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::size_t start = i;
+    const char32_t c = next_code_point(raw, i);
+    if (c == U'\uFFFD' && !(i - start == 3 && raw.compare(start, 3, "\xEF\xBF\xBD") == 0)) {
+      append_utf8(text, c);
+    } else {
+      text.append(raw, start, i - start);
+    }
+  }
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -27,7 +29,52 @@ fs::path folder_of(const fs::path& out) {
   throw WorkbookError("cannot write " + out_path + ": " + why);
 }
 
+// The temporary files now open, kept where a signal handler can reach them without allocating:
+// an interrupted program removes them on its way out, so no half-written workbook stays behind.
+constexpr int TEMP_SLOTS = 64;
+constexpr std::size_t TEMP_PATH_MAX = 4096;
+char temp_paths[TEMP_SLOTS][TEMP_PATH_MAX];
+std::atomic<bool> temp_used[TEMP_SLOTS];
+std::atomic<bool> temp_claimed[TEMP_SLOTS];
+
+void track_temp(const std::string& tmp) {
+  if (tmp.size() >= TEMP_PATH_MAX) return;
+  for (int i = 0; i < TEMP_SLOTS; ++i) {
+    if (temp_claimed[i].exchange(true)) continue;
+    std::memcpy(temp_paths[i], tmp.c_str(), tmp.size() + 1);
+    temp_used[i].store(true, std::memory_order_release);
+    return;
+  }
+}
+
+void untrack_temp(const std::string& tmp) {
+  for (int i = 0; i < TEMP_SLOTS; ++i) {
+    if (temp_used[i].load(std::memory_order_acquire) && tmp == temp_paths[i]) {
+      temp_used[i].store(false, std::memory_order_release);
+      temp_claimed[i].store(false, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+extern "C" void remove_temps_and_reraise(int sig) {
+  for (int i = 0; i < TEMP_SLOTS; ++i) {
+    if (temp_used[i].load(std::memory_order_acquire)) ::unlink(temp_paths[i]);
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 }  // namespace
+
+void remove_temps_on_signals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = remove_temps_and_reraise;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+  }
+}
 
 void ensure_writable(const std::string& out_path) {
   if (out_path.empty()) throw WorkbookError("cannot write the workbook: no output path given");
@@ -55,6 +102,7 @@ std::string make_temp_beside(const std::string& out_path) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
+      track_temp(tmp.string());
       return tmp.string();
     }
     if (errno != EEXIST) fail(out_path, std::strerror(errno));
@@ -65,14 +113,25 @@ std::string make_temp_beside(const std::string& out_path) {
 void commit_temp(const std::string& tmp, const std::string& out_path) {
   struct stat existing {};
   if (::stat(out_path.c_str(), &existing) == 0) ::chmod(tmp.c_str(), existing.st_mode & 07777);
+  // The workbook's bytes reach the disk before its name does, so a crash or power cut leaves
+  // the old file or the whole new one, never an empty or partial one.
+  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    fail(out_path, why);
+  }
+  ::close(fd);
   std::error_code ec;
   fs::rename(tmp, out_path, ec);
   if (ec) fail(out_path, ec.message());
+  untrack_temp(tmp);
 }
 
 void remove_temp(const std::string& tmp) noexcept {
   std::error_code ec;
   fs::remove(tmp, ec);
+  untrack_temp(tmp);
 }
 
 }  // namespace form26as

@@ -18,4 +18,8 @@ void commit_temp(const std::string& tmp, const std::string& out_path);
 // Removes tmp when it exists; never fails.
 void remove_temp(const std::string& tmp) noexcept;
 
+// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary files still open before the
+// program ends as the signal would end it. Programs call this once at start.
+void remove_temps_on_signals();
+
 }  // namespace form26as
