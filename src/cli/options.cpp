@@ -61,7 +61,9 @@ Options parse_options(const std::vector<std::string>& args) {
       return false;
     };
     std::string v;
-    if (only_paths || arg == "-" || arg.empty() || arg[0] != '-') {
+    if (arg.empty()) {
+      throw UsageError("an empty statement path was given");
+    } else if (only_paths || arg == "-" || arg[0] != '-') {
       options.inputs.push_back(arg);
     } else if (arg == "--") {
       only_paths = true;

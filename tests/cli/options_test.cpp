@@ -36,6 +36,7 @@ TEST(Options, Refused) {
       {"a.pdf", "--password-file", "f", "--password-stdin"},
       {"a.pdf", "--frobnicate"},
       {"a.pdf", "-o", "x", "--out-dir", "d"},
+      {""},
   };
   for (const auto& args : cases) {
     EXPECT_THROW(parse_options(args), UsageError) << ::testing::PrintToString(args);
