@@ -62,8 +62,8 @@ Cell clean(const Cell& cell) {
     }
     if (pending_space) out.push_back(' ');
     pending_space = false;
-    if (c == U'\uFFFD' && i - start != 3) {
-      append_utf8(out, c);  // malformed input byte: keep the text valid UTF-8
+    if (c == U'\uFFFD' && text.compare(start, i - start, "\xEF\xBF\xBD") != 0) {
+      append_utf8(out, c);  // malformed input bytes: keep the text valid UTF-8
     } else {
       out.append(text, start, i - start);
     }

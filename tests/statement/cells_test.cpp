@@ -34,6 +34,12 @@ TEST(Clean, Table) {
       {"x\u200By", "x\u200By"},  // zero-width space is not whitespace
       {"\u2028line\u2029", "line"},
       {"Total Amount Paid/\nCredited", "Total Amount Paid/ Credited"},
+      // Malformed bytes become U+FFFD, whatever the length of the broken sequence; a real
+      // U+FFFD stays. (A three-byte broken sequence once passed through raw.)
+      {"a\xF4\x8B\x8Dt", "a\uFFFDt"},
+      {"a\xE2\x82 b", "a\uFFFD b"},
+      {"\xBF\xFF", "\uFFFD\uFFFD"},
+      {"\uFFFD", "\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(clean(c.in), c.out) << (c.in ? *c.in : "<absent>");
 }
