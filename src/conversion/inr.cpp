@@ -4,8 +4,6 @@
 #include <cmath>
 
 namespace form26as {
-namespace {
-
 std::string group_indian(std::string_view digits) {
   if (digits.size() <= 3) return std::string(digits);
   std::string_view head = digits.substr(0, digits.size() - 3);
@@ -20,6 +18,8 @@ std::string group_indian(std::string_view digits) {
   out.append(digits.substr(digits.size() - 3));
   return out;
 }
+
+namespace {
 
 std::string amount(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-∞" : "∞");

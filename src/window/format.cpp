@@ -4,21 +4,6 @@
 
 namespace form26as {
 
-std::string group_indian(std::string_view digits) {
-  if (digits.size() <= 3) return std::string(digits);
-  std::string_view head = digits.substr(0, digits.size() - 3);
-  std::string out;
-  std::size_t first = head.size() % 2 == 0 ? 2 : 1;
-  out.append(head.substr(0, first));
-  for (std::size_t i = first; i < head.size(); i += 2) {
-    out += ',';
-    out.append(head.substr(i, 2));
-  }
-  out += ',';
-  out.append(digits.substr(digits.size() - 3));
-  return out;
-}
-
 std::string count_text(const std::variant<std::int64_t, std::string>& count) {
   if (const auto* n = std::get_if<std::int64_t>(&count)) return std::to_string(*n);
   return std::get<std::string>(count);

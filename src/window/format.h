@@ -12,9 +12,6 @@
 
 namespace form26as {
 
-// Digits grouped the Indian way: the last three, then pairs ("1234567" -> "12,34,567").
-std::string group_indian(std::string_view digits);
-
 // A count in plain decimal digits, or the text it holds ("-" for Part X).
 std::string count_text(const std::variant<std::int64_t, std::string>& count);
 
