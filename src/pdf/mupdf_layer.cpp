@@ -32,7 +32,6 @@ struct Session {
   fz_document* doc = nullptr;
   std::string name;  // for messages
   Reports reports;
-  bool page_tree_loaded = false;
 };
 
 namespace {
@@ -385,15 +384,6 @@ int try_authenticate(fz_context* ctx, fz_document* doc, const char* password) {
   return result;
 }
 
-// Caches the page tree, so that finding page n does not walk the tree from its root each time.
-int try_load_page_tree(fz_context* ctx, fz_document* doc) {
-  int failed = 0;
-  fz_var(failed);
-  fz_try(ctx) { pdf_load_page_tree(ctx, reinterpret_cast<pdf_document*>(doc)); }
-  fz_catch(ctx) { failed = 1; }
-  return failed;
-}
-
 int try_count_pages(fz_context* ctx, fz_document* doc, int* count) {
   int failed = 0;
   fz_var(failed);
@@ -429,7 +419,6 @@ int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collec
 void SessionDeleter::operator()(Session* session) const noexcept {
   if (session == nullptr) return;
   if (session->ctx != nullptr) {
-    if (session->page_tree_loaded) pdf_drop_page_tree(session->ctx, reinterpret_cast<pdf_document*>(session->doc));
     fz_drop_document(session->ctx, session->doc);
     fz_drop_context(session->ctx);
   }
@@ -469,8 +458,6 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
                           "tax portal it is usually the date of birth (or of incorporation) "
                           "written as eight digits, DDMMYYYY.");
   }
-  if (try_load_page_tree(s->ctx, s->doc) != 0 || repaired(*s)) throw_damaged(name);
-  s->page_tree_loaded = true;
   return s;
 }
 
