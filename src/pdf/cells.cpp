@@ -1,7 +1,7 @@
 #include "pdf/cells.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -167,20 +167,25 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
 }
 
 std::vector<TableCells> group_tables(const std::vector<Rect>& cells) {
-  DisjointSets sets(cells.size());
-  std::unordered_map<std::uint64_t, std::size_t> owner;  // corner -> first cell holding it
-  owner.reserve(cells.size() * 4);
-  auto key = [](double x, double y) {
-    // Corners come from the same snapped positions, so equal corners have equal bits.
-    const auto xi = static_cast<std::uint64_t>(static_cast<std::int64_t>(x * 64.0)) & 0xffffffffu;
-    const auto yi = static_cast<std::uint64_t>(static_cast<std::int64_t>(y * 64.0)) & 0xffffffffu;
-    return (yi << 32) | xi;
+  // Corners come from the same snapped positions, so equal corners are equal doubles.
+  struct Corner {
+    double x, y;
+    bool operator==(const Corner&) const = default;
   };
+  struct CornerHash {
+    std::size_t operator()(const Corner& c) const noexcept {
+      const std::size_t hx = std::hash<double>{}(c.x), hy = std::hash<double>{}(c.y);
+      return hx ^ (hy + 0x9e3779b97f4a7c15ULL + (hx << 6) + (hx >> 2));
+    }
+  };
+  DisjointSets sets(cells.size());
+  std::unordered_map<Corner, std::size_t, CornerHash> owner;  // corner -> first cell holding it
+  owner.reserve(cells.size() * 4);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Rect& c = cells[i];
-    for (Point p : {Point{c.left, c.top}, Point{c.right, c.top}, Point{c.left, c.bottom},
-                    Point{c.right, c.bottom}}) {
-      auto [it, inserted] = owner.emplace(key(p.x, p.y), i);
+    for (Corner p : {Corner{c.left, c.top}, Corner{c.right, c.top}, Corner{c.left, c.bottom},
+                     Corner{c.right, c.bottom}}) {
+      auto [it, inserted] = owner.emplace(p, i);
       if (!inserted) sets.join(i, it->second);
     }
   }

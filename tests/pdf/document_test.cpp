@@ -240,14 +240,14 @@ TEST(Failures, EachKindIsTypedAndNamesTheFile) {
 }
 
 TEST(Failures, ABrokenPageFailsTheRead) {
-  // MuPDF reads past both faults quietly (an empty page); the read must fail instead: at the
-  // broken stream after the page before it, or at once for a page tree holding a non-page.
+  // MuPDF reads past both faults quietly (an empty page); the read must fail at the broken page,
+  // after delivering the page before it.
   struct Case {
     bool broken_stream;
     std::vector<int> delivered;
     const char* message_part;
   };
-  const Case cases[] = {{true, {0}, "Page 2 of "}, {false, {}, "is damaged"}};
+  const Case cases[] = {{true, {0}, "Page 2 of "}, {false, {0}, "Page 2 of "}};
   for (const auto& c : cases) {
     const auto path = pdf_with_broken_second_page(c.broken_stream ? "bad_stream.pdf" : "not_a_page.pdf",
                                                   c.broken_stream);

@@ -1,6 +1,9 @@
 // The steps from drawn lines to tables, each on plain data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "pdf/cells.h"
 #include "pdf/rulings.h"
 
@@ -156,4 +159,20 @@ TEST(Tables, SideBySideTablesStaySeparate) {
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[0].box, (Rect{10, 100, 90, 120}));
   EXPECT_EQ(tables[1].box, (Rect{120, 100, 160, 120}));
+}
+
+TEST(Tables, FarApartOrHugeCoordinatesStaySeparate) {
+  // Corners were once compared by x * 64 cut to 32 bits: tables 2^26 pt apart shared corners,
+  // and positions beyond the range of a 64-bit integer were undefined behaviour (found by
+  // fuzz_table_finder). A corrupt page can place rulings anywhere a float reaches.
+  struct Case {
+    double offset;
+  };
+  for (const Case c : {Case{67108864.0}, Case{1.75e28}, Case{-3.0e38}}) {
+    std::vector<Ruling> rulings = grid({0, 10}, {0, 10});
+    const double width = std::max(10.0, std::abs(c.offset) * 1e-6);  // stays a width at that size
+    for (const Ruling& r : grid({c.offset, c.offset + width}, {0, 10})) rulings.push_back(r);
+    const auto tables = find_tables(rulings);
+    EXPECT_EQ(tables.size(), 2u) << c.offset;
+  }
 }
