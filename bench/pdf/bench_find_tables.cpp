@@ -7,6 +7,7 @@
 
 #include "pdf/cells.h"
 #include "pdf/grid.h"
+#include "pdf/rulings.h"
 #include "pdf/text_lines.h"
 
 using namespace form26as::pdf;
@@ -94,6 +95,17 @@ int main() {
     rulings.push_back({false, 0, 100, 150});
     rulings.push_back({false, 100000, 100, 150});
     report("hostile: comb of 20,000 teeth", rulings, {});
+  }
+  {  // 5,000 boxes meeting corner to corner down a diagonal far beyond the page: one table whose
+     // grid would be 5,000 x 5,000 (it is left out), with a character in every box.
+    std::vector<Ruling> rulings;
+    std::vector<Glyph> glyphs;
+    for (int i = 0; i < 5000; ++i) {
+      const double at = 20.0 * i;
+      rulings_from_rect({at, at, at + 20, at + 20}, rulings);
+      add_word(glyphs, at + 3, at + 14, "x");
+    }
+    report("hostile: staircase of 5,000 boxes", rulings, glyphs);
   }
   return 0;
 }

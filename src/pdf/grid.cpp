@@ -27,6 +27,13 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
                            const std::vector<std::size_t>& by_centre) {
   CellGlyphs out;
   out.starts.assign(table.cells.size() + 1, 0);
+  // The glyphs whose centre lies within the table's rows, found by binary search.
+  const auto first = std::lower_bound(by_centre.begin(), by_centre.end(), table.box.top,
+                                      [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
+  const auto last = std::upper_bound(first, by_centre.end(), table.box.bottom,
+                                     [&](double v, std::size_t g) { return v < centre_y(glyphs[g]); });
+  std::vector<int> cell_of(static_cast<std::size_t>(last - first), -1);  // parallel to first..last
+
   // The fine grid of every cell edge; each slot belongs to at most one cell.
   std::vector<double> xs, ys;
   xs.reserve(table.cells.size() * 2);
@@ -40,38 +47,60 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   xs = distinct(std::move(xs));
   ys = distinct(std::move(ys));
   if (xs.size() < 2 || ys.size() < 2) return out;
-  const std::size_t width = xs.size() - 1;
-  std::vector<int> slot_cell(width * (ys.size() - 1), -1);
-  for (std::size_t i = 0; i < table.cells.size(); ++i) {
-    const Rect& c = table.cells[i];
-    const std::size_t x0 = index_of(xs, c.left), x1 = index_of(xs, c.right);
-    const std::size_t y0 = index_of(ys, c.top), y1 = index_of(ys, c.bottom);
-    for (std::size_t y = y0; y < y1; ++y)
-      for (std::size_t x = x0; x < x1; ++x) slot_cell[y * width + x] = static_cast<int>(i);
+  const std::size_t width = xs.size() - 1, height = ys.size() - 1;
+  if (width <= MAX_GRID_SLOTS / height) {
+    // Each glyph finds its slot by two binary searches, and the slot its cell.
+    std::vector<int> slot_cell(width * height, -1);
+    for (std::size_t i = 0; i < table.cells.size(); ++i) {
+      const Rect& c = table.cells[i];
+      const std::size_t x0 = index_of(xs, c.left), x1 = index_of(xs, c.right);
+      const std::size_t y0 = index_of(ys, c.top), y1 = index_of(ys, c.bottom);
+      for (std::size_t y = y0; y < y1; ++y)
+        for (std::size_t x = x0; x < x1; ++x) slot_cell[y * width + x] = static_cast<int>(i);
+    }
+    for (auto it = first; it != last; ++it) {
+      const Glyph& g = glyphs[*it];
+      const double cx = centre_x(g), cy = centre_y(g);
+      if (cx < table.box.left || cx > table.box.right) continue;
+      auto sx = std::upper_bound(xs.begin(), xs.end(), cx) - xs.begin() - 1;
+      auto sy = std::upper_bound(ys.begin(), ys.end(), cy) - ys.begin() - 1;
+      sx = std::clamp<std::ptrdiff_t>(sx, 0, static_cast<std::ptrdiff_t>(width) - 1);
+      sy = std::clamp<std::ptrdiff_t>(sy, 0, static_cast<std::ptrdiff_t>(height) - 1);
+      cell_of[static_cast<std::size_t>(it - first)] =
+          slot_cell[static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx)];
+    }
+  } else {
+    // Too many slots for a sparse, sprawling table: each cell looks at the glyphs of its rows.
+    for (std::size_t i = 0; i < table.cells.size(); ++i) {
+      const Rect& c = table.cells[i];
+      auto from = std::lower_bound(first, last, c.top,
+                                   [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
+      for (auto it = from; it != last && centre_y(glyphs[*it]) <= c.bottom; ++it) {
+        int& cell = cell_of[static_cast<std::size_t>(it - first)];
+        const double cx = centre_x(glyphs[*it]);
+        if (cell < 0 && cx >= c.left && cx <= c.right) cell = static_cast<int>(i);
+      }
+    }
   }
-  // The cell of each glyph whose centre lies within the table's rows (found by binary search),
-  // then all of them grouped by cell, keeping their order (a counting sort).
-  std::vector<std::pair<int, std::size_t>> found;
-  auto first = std::lower_bound(by_centre.begin(), by_centre.end(), table.box.top,
-                                [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
-  for (auto it = first; it != by_centre.end() && centre_y(glyphs[*it]) <= table.box.bottom; ++it) {
-    const Glyph& g = glyphs[*it];
-    const double cx = centre_x(g), cy = centre_y(g);
-    if (cx < table.box.left || cx > table.box.right) continue;
-    auto sx = std::upper_bound(xs.begin(), xs.end(), cx) - xs.begin() - 1;
-    auto sy = std::upper_bound(ys.begin(), ys.end(), cy) - ys.begin() - 1;
-    sx = std::clamp<std::ptrdiff_t>(sx, 0, static_cast<std::ptrdiff_t>(width) - 1);
-    sy = std::clamp<std::ptrdiff_t>(sy, 0, static_cast<std::ptrdiff_t>(ys.size()) - 2);
-    const int cell = slot_cell[static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx)];
-    if (cell < 0) continue;
-    found.emplace_back(cell, *it);
-    ++out.starts[static_cast<std::size_t>(cell) + 1];
-  }
+  // All of them grouped by cell, keeping their order (a counting sort).
+  for (int cell : cell_of)
+    if (cell >= 0) ++out.starts[static_cast<std::size_t>(cell) + 1];
   for (std::size_t i = 1; i < out.starts.size(); ++i) out.starts[i] += out.starts[i - 1];
-  out.glyphs.resize(found.size());
+  out.glyphs.resize(out.starts.back());
   std::vector<std::size_t> next(out.starts.begin(), out.starts.end() - 1);
-  for (const auto& [cell, glyph] : found) out.glyphs[next[static_cast<std::size_t>(cell)]++] = glyph;
+  for (std::size_t k = 0; k < cell_of.size(); ++k)
+    if (cell_of[k] >= 0) out.glyphs[next[static_cast<std::size_t>(cell_of[k])]++] = first[static_cast<std::ptrdiff_t>(k)];
   return out;
+}
+
+bool grid_fits(const TableCells& table) {
+  std::vector<double> lefts, tops;
+  for (const Rect& c : table.cells) {
+    lefts.push_back(c.left);
+    tops.push_back(c.top);
+  }
+  const std::size_t columns = distinct(std::move(lefts)).size(), rows = distinct(std::move(tops)).size();
+  return columns == 0 || rows <= MAX_GRID_SLOTS / columns;
 }
 
 Table make_grid(const TableCells& table, const std::vector<std::string>& texts) {
@@ -100,6 +129,7 @@ std::vector<Table> read_tables(const std::vector<TableCells>& tables, const std:
   std::vector<Table> out;
   out.reserve(tables.size());
   for (const TableCells& table : tables) {
+    if (!grid_fits(table)) continue;
     std::vector<std::string> texts;
     texts.reserve(table.cells.size());
     CellGlyphs members = glyphs_in_cells(table, glyphs, by_centre);

@@ -136,3 +136,39 @@ TEST(Grid, ARowSpanLeavesAbsentBelow) {
   const std::vector<std::vector<C>> want = {{"Sr", "a"}, {std::nullopt, "b"}};
   EXPECT_EQ(t.rows, want);
 }
+
+TEST(Grid, SprawlingTablesStayWithinBounds) {
+  // Cells meeting corner to corner down a diagonal form one table whose grid is n x n.
+  auto staircase = [](int n) {
+    TableCells t{{0, 0, 20.0 * n, 20.0 * n}, {}};
+    for (int i = 0; i < n; ++i) t.cells.push_back({20.0 * i, 20.0 * i, 20.0 * (i + 1), 20.0 * (i + 1)});
+    return t;
+  };
+  std::vector<Glyph> glyphs;
+  word(glyphs, 3, 14, U"a");                 // in the first cell
+  word(glyphs, 20.0 * 1500 + 3, 20.0 * 1500 + 14, U"b");  // in cell 1500
+  word(glyphs, 20.0 * 1500 + 3, 20.0 * 1499 + 14, U"c");  // beside the stairs: in no cell
+  auto order = order_by_centre(glyphs);
+
+  // A small staircase reads as a grid with one cell per row.
+  const auto small = read_tables({staircase(3)}, glyphs, order);
+  ASSERT_EQ(small.size(), 1u);
+  using C = std::optional<std::string>;
+  EXPECT_EQ(small[0].rows, (std::vector<std::vector<C>>{{"a", std::nullopt, std::nullopt},
+                                                         {std::nullopt, "", std::nullopt},
+                                                         {std::nullopt, std::nullopt, ""}}));
+
+  // A huge one would need a grid of 2,100 x 2,100 slots: left out, but its cells still find
+  // their glyphs (without a slot grid).
+  const TableCells big = staircase(2100);
+  EXPECT_FALSE(grid_fits(big));
+  EXPECT_TRUE(read_tables({big}, glyphs, order).empty());
+  CellGlyphs members = glyphs_in_cells(big, glyphs, order);
+  std::size_t assigned = 0;
+  for (std::size_t i = 0; i < big.cells.size(); ++i) assigned += members.of(i).size();
+  EXPECT_EQ(assigned, 2u);
+  ASSERT_EQ(members.of(0).size(), 1u);
+  EXPECT_EQ(glyphs[members.of(0)[0]].ch, U'a');
+  ASSERT_EQ(members.of(1500).size(), 1u);
+  EXPECT_EQ(glyphs[members.of(1500)[0]].ch, U'b');
+}
