@@ -74,8 +74,14 @@ bool repaired(Session& s) {
   return pdf != nullptr && pdf_was_repaired(s.ctx, pdf);
 }
 
+// A path given in UTF-8 (as MuPDF takes it), whatever the system's narrow encoding.
+std::filesystem::path utf8_path(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 // Checks, before MuPDF sees the file, that it exists, can be read and starts like a PDF.
-void check_file(const std::string& path, const std::string& name) {
+void check_file(const std::string& utf8, const std::string& name) {
+  const std::filesystem::path path = utf8_path(utf8);
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status))
@@ -426,7 +432,8 @@ void SessionDeleter::operator()(Session* session) const noexcept {
 }
 
 std::string display_name(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::u8string file = utf8_path(path).filename().u8string();
+  const std::string name(file.begin(), file.end());
   return name.empty() ? path : name;
 }
 

@@ -218,9 +218,11 @@ TEST(Failures, EachKindIsTypedAndNamesTheFile) {
   };
   const Case cases[] = {
       {"missing file", temp_path("nowhere.pdf"), "UnreadableFile"},
+      {"missing file, name not in ASCII", temp_path("विवरण ₹.pdf"), "UnreadableFile"},
       {"a folder", folder, "UnreadableFile"},
       {"empty file", write_file("empty.pdf", ""), "NotAPdf"},
       {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf"},
+      {"text file, name not in ASCII", write_file("विवरण.pdf", "not a PDF\n"), "NotAPdf"},
       {"PNG image", write_file("scan.png", png), "NotAPdf"},
       {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)), "DamagedPdf"},
       {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf"},
@@ -235,6 +237,7 @@ TEST(Failures, EachKindIsTypedAndNamesTheFile) {
         << c.what << ": " << f.message;
   }
   EXPECT_EQ(failure_of(good).kind, "none");
+  EXPECT_EQ(failure_of(write_file("विवरण ₹.pdf", bytes)).kind, "none");
   EXPECT_EQ(page_count(good), 1);
   EXPECT_THROW(page_count(zero_page_pdf()), NoPages);
 }
