@@ -218,7 +218,7 @@ TEST(Failures, EachKindIsTypedAndNamesTheFile) {
   };
   const Case cases[] = {
       {"missing file", temp_path("nowhere.pdf"), "UnreadableFile"},
-      {"missing file, name not in ASCII", temp_path("विवरण ₹.pdf"), "UnreadableFile"},
+      {"missing file, name not in ASCII", temp_path("नहीं मिली ₹.pdf"), "UnreadableFile"},
       {"a folder", folder, "UnreadableFile"},
       {"empty file", write_file("empty.pdf", ""), "NotAPdf"},
       {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf"},
