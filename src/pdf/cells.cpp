@@ -1,9 +1,7 @@
 #include "pdf/cells.h"
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
-#include <unordered_map>
 
 #include "pdf/rulings.h"
 
@@ -167,39 +165,43 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
 }
 
 std::vector<TableCells> group_tables(const std::vector<Rect>& cells) {
-  // Corners come from the same snapped positions, so equal corners are equal doubles.
+  // Every corner of every cell, sorted so that equal corners (equal doubles: they come from the
+  // same snapped positions) lie next to each other; cells meeting at a corner are joined.
   struct Corner {
     double x, y;
-    bool operator==(const Corner&) const = default;
+    std::size_t cell;
   };
-  struct CornerHash {
-    std::size_t operator()(const Corner& c) const noexcept {
-      const std::size_t hx = std::hash<double>{}(c.x), hy = std::hash<double>{}(c.y);
-      return hx ^ (hy + 0x9e3779b97f4a7c15ULL + (hx << 6) + (hx >> 2));
-    }
-  };
-  DisjointSets sets(cells.size());
-  std::unordered_map<Corner, std::size_t, CornerHash> owner;  // corner -> first cell holding it
-  owner.reserve(cells.size() * 4);
+  std::vector<Corner> corners;
+  corners.reserve(cells.size() * 4);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Rect& c = cells[i];
-    for (Corner p : {Corner{c.left, c.top}, Corner{c.right, c.top}, Corner{c.left, c.bottom},
-                     Corner{c.right, c.bottom}}) {
-      auto [it, inserted] = owner.emplace(p, i);
-      if (!inserted) sets.join(i, it->second);
-    }
+    corners.push_back({c.left, c.top, i});
+    corners.push_back({c.right, c.top, i});
+    corners.push_back({c.left, c.bottom, i});
+    corners.push_back({c.right, c.bottom, i});
   }
-  std::unordered_map<std::size_t, std::size_t> table_of;  // set root -> table
+  std::sort(corners.begin(), corners.end(),
+            [](const Corner& a, const Corner& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  DisjointSets sets(cells.size());
+  for (std::size_t k = 1; k < corners.size(); ++k)
+    if (corners[k].x == corners[k - 1].x && corners[k].y == corners[k - 1].y)
+      sets.join(corners[k].cell, corners[k - 1].cell);
+
+  // Tables in the order of their first cell, then sorted by their boxes.
+  std::vector<std::size_t> table_of_root(cells.size(), cells.size());
   std::vector<TableCells> tables;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    auto [it, inserted] = table_of.emplace(sets.find(i), tables.size());
-    if (inserted) tables.push_back({cells[i], {}});
-    TableCells& t = tables[it->second];
-    t.cells.push_back(cells[i]);
-    t.box.left = std::min(t.box.left, cells[i].left);
-    t.box.top = std::min(t.box.top, cells[i].top);
-    t.box.right = std::max(t.box.right, cells[i].right);
-    t.box.bottom = std::max(t.box.bottom, cells[i].bottom);
+    std::size_t& t = table_of_root[sets.find(i)];
+    if (t == cells.size()) {
+      t = tables.size();
+      tables.push_back({cells[i], {}});
+    }
+    TableCells& table = tables[t];
+    table.cells.push_back(cells[i]);
+    table.box.left = std::min(table.box.left, cells[i].left);
+    table.box.top = std::min(table.box.top, cells[i].top);
+    table.box.right = std::max(table.box.right, cells[i].right);
+    table.box.bottom = std::max(table.box.bottom, cells[i].bottom);
   }
   std::stable_sort(tables.begin(), tables.end(), [](const TableCells& a, const TableCells& b) {
     return a.box.top != b.box.top ? a.box.top < b.box.top : a.box.left < b.box.left;
