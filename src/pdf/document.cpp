@@ -16,6 +16,8 @@ namespace {
 
 // Pages read ahead of the one being delivered, per reading thread.
 constexpr int READ_AHEAD_PER_THREAD = 2;
+// Reading threads at most, whatever is asked: each holds a MuPDF context and the open document.
+constexpr int MAX_THREADS = 16;
 
 using PageResult = std::variant<Page, std::exception_ptr>;
 
@@ -122,7 +124,7 @@ void for_each_page(const std::string& path, const ReadOptions& options,
                    const std::function<void(Page&& page, int page_count)>& on_page) {
   SessionPtr session = open_session(path, options.password);
   const int count = counted_pages(*session, path);
-  const int threads = std::clamp(options.threads, 1, count);
+  const int threads = std::clamp(options.threads, 1, std::min(count, MAX_THREADS));
   if (threads == 1) {
     for (int index = 0; index < count; ++index) on_page(read_page(index, draw_page(*session, index)), count);
     return;

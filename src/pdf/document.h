@@ -51,7 +51,8 @@ struct NoPages : PdfError { using PdfError::PdfError; };           // a document
 struct ReadOptions {
   std::optional<std::string> password;  // used only if the document asks; empty counts as none
   // Pages read at once, each reading thread with its own MuPDF context and document; pages are
-  // still delivered in order on the calling thread, at most two per thread read ahead.
+  // still delivered in order on the calling thread, at most two per thread read ahead. At most
+  // 16 threads, and never more than pages.
   int threads = 1;
 };
 
