@@ -39,7 +39,7 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
 // Tables are sorted top to bottom (then left to right); cells keep their order.
 std::vector<TableCells> group_tables(const std::vector<Rect>& cells);
 
-// All three steps from rulings to tables: merge, intersect, find cells, group.
+// Every step from rulings to tables: merge, index, intersect, find cells, group.
 std::vector<TableCells> find_tables(std::vector<Ruling> rulings);
 
 }  // namespace form26as::pdf
