@@ -31,7 +31,5 @@ std::vector<TextLine> text_lines(const std::vector<Glyph>& glyphs, std::span<std
 // The text of a block of glyphs (indices, reordered in place): its lines joined by '\n'.
 std::string block_text(const std::vector<Glyph>& glyphs, std::span<std::size_t> subset);
 
-// Appends the UTF-8 encoding of c (invalid code points become U+FFFD).
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace form26as::pdf

@@ -17,7 +17,7 @@ int digit_value(char32_t c);
 // Decodes one code point at text[i] and advances i; malformed bytes give U+FFFD.
 char32_t next_code_point(std::string_view text, std::size_t& i);
 
-// Appends c to out as UTF-8.
+// Appends c to out as UTF-8 (U+FFFD for a surrogate or a value beyond U+10FFFF).
 void append_utf8(std::string& out, char32_t c);
 
 // The number of code points in text.
