@@ -2,6 +2,7 @@
 // pages per second and peak memory; when mutool is on PATH, times `mutool draw -F stext` on the
 // same file and prints the ratio of the two times. The machine may be shared, so wall times are
 // noisy: CPU times are printed too, and with several rounds the best of each side counts.
+// Built a second time as bench_read_pdf, it times the whole statement reader (read_pdf) instead.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -9,13 +10,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "pdf/document.h"
+#ifdef BENCH_STATEMENT_READER
+#include "statement/reader.h"
+#endif
 
 extern char** environ;
 
@@ -101,6 +105,16 @@ int main(int argc, char** argv) {
     const double cpu_before = cpu_seconds(RUSAGE_SELF);
     const auto start = Clock::now();
     try {
+#ifdef BENCH_STATEMENT_READER
+      // The whole statement reader: pages, headings, gathered rows per part.
+      const auto content = form26as::read_pdf(pdf, std::nullopt, [&](int read, int count) {
+        pages = read;
+        if (read == count / 10) rss_tenth = rss_mb_now();
+        if (read == count / 2) rss_half = rss_mb_now();
+      }, options.threads);
+      tables = static_cast<long>(content.part_rows.size());
+      for (const auto& [part, list] : content.part_rows) rows += static_cast<long>(list.size());
+#else
       form26as::pdf::for_each_page(pdf, options, [&](form26as::pdf::Page&& page, int count) {
         ++pages;
         tables += static_cast<long>(page.tables.size());
@@ -108,6 +122,7 @@ int main(int argc, char** argv) {
         if (page.index == count / 10) rss_tenth = rss_mb_now();
         if (page.index == count / 2) rss_half = rss_mb_now();
       });
+#endif
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;
@@ -124,8 +139,13 @@ int main(int argc, char** argv) {
   }
   std::printf("file:     %s\n", pdf.c_str());
   std::printf("threads:  %d (best of %d round%s)\n", options.threads, rounds, rounds == 1 ? "" : "s");
+#ifdef BENCH_STATEMENT_READER
+  std::printf("read_pdf: %ld pages, %ld parts, %ld gathered rows in %.3f s = %.0f pages/s (%.3f s of CPU)\n", pages,
+              tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
+#else
   std::printf("read:     %ld pages, %ld tables, %ld rows in %.3f s = %.0f pages/s (%.3f s of CPU)\n", pages,
               tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
+#endif
   std::printf("memory:   peak %ld MB; resident %ld MB at 10%% of pages, %ld MB at 50%%, %ld MB at the end\n",
               peak_mb(RUSAGE_SELF), rss_tenth, rss_half, rss_mb_now());
   if (!compare) {
