@@ -94,7 +94,7 @@ QHeaderView::section:hover { background: %INDIGO_D%; }
       {"%ENTRY_BORDER%", ENTRY_BORDER},
       {"%BTN_DISABLED%", BTN_DISABLED},
       {"%DISABLED_TEXT%", disabled_text},
-      {"%FONT%", FONT},
+      {"%FONT%", UI_FONT},
       {"%ROW_H%", QString::number(ROW_H)},
   };
   for (const auto& [key, value] : values) s.replace(QLatin1String(key), value);

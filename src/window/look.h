@@ -24,7 +24,7 @@ inline constexpr char CARD_BORDER[] = "#D7DBEC";
 inline constexpr char ENTRY_BG[] = "#FBFCFF";
 inline constexpr char ENTRY_BORDER[] = "#B9C0DA";
 
-inline constexpr char FONT[] = "Segoe UI";
+inline constexpr char UI_FONT[] = "Segoe UI";  // not FONT: that name is the workbook's (one program holds both)
 
 // Sizes in pixels.
 inline constexpr int START_W = 760, START_H = 640;
