@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     const xlsx::Workbook book = xlsx::read_xlsx(output.path());
-    if (!book.has("Index") || !book.has("Consolidated")) fail("workbook without its fixed sheets");
+    if (book.sheets.empty() || book.sheets.front().name != "Index") fail("workbook without its Index sheet first");
   } catch (const std::runtime_error&) {
     fail("the saved workbook does not read back");
   }
