@@ -38,6 +38,12 @@ namespace {
 
 constexpr std::size_t HEADER_WINDOW = 1024;  // where "%PDF-" must appear, as readers allow
 
+// What one page may draw: device calls (paths, texts, clips, images, shadings) plus the rulings
+// and characters collected. A statement page draws a few thousand; a page past this is a drawing
+// bomb (forms that draw each other over and over, millions of tiny lines) and is stopped there.
+// Measured: 1,000,000 tiny rulings read in 1.0 s (117 MB), 1,000,000 characters in 0.5 s (74 MB).
+constexpr std::size_t MAX_PAGE_ITEMS = 2'000'000;
+
 // --- callbacks ---------------------------------------------------------------------------
 
 // Warnings that mean part of the file was skipped or rebuilt; other warnings (font details and
@@ -112,6 +118,11 @@ struct Collector {
   bool fill = false;
   fz_matrix ctm = fz_identity;
   bool out_of_memory = false;
+  // Device calls seen; over MAX_PAGE_ITEMS (with the rulings and glyphs) the run is stopped
+  // through the cookie and the page fails.
+  std::size_t calls = 0;
+  bool too_much = false;
+  fz_cookie cookie{};
   // The text object seen last: text that is both filled and stroked (fake bold), or filled and
   // used as a clip, reaches the device twice and is collected once.
   const fz_text* last_text = nullptr;
@@ -126,6 +137,21 @@ struct CollectorDevice {
 
 Collector& collector_of(fz_device* dev) { return *reinterpret_cast<CollectorDevice*>(dev)->collector; }
 
+// Whether the page is still within MAX_PAGE_ITEMS; once it is not, asks MuPDF to stop the run.
+bool within_budget(Collector& c) noexcept {
+  if (!c.too_much && c.calls + c.drawing.rulings.size() + c.drawing.glyphs.size() > MAX_PAGE_ITEMS) {
+    c.too_much = true;
+    c.cookie.abort = 1;
+  }
+  return !c.too_much;
+}
+
+// Counts one device call against the budget; false when the page is over it.
+bool count_call(Collector& c) noexcept {
+  ++c.calls;
+  return within_budget(c);
+}
+
 bool near(double a, double b) { return std::abs(a - b) <= 0.01; }
 
 // Whether the four points are the corners of an axis-aligned rectangle, in drawing order.
@@ -139,7 +165,7 @@ bool is_rect(const Point* p) {
 void finish_subpath(Collector& c) noexcept {
   try {
     auto& pts = c.subpath;
-    if (pts.size() >= 2) {
+    if (pts.size() >= 2 && within_budget(c)) {
       std::size_t n = pts.size();
       const bool all_straight = std::all_of(c.straight.begin(), c.straight.end(), [](bool b) { return b; });
       if (n == 5 && near(pts[4].x, pts[0].x) && near(pts[4].y, pts[0].y)) n = 4;
@@ -226,7 +252,7 @@ const fz_path_walker WALKER = {walk_moveto, walk_lineto,    walk_curveto,   walk
                                walk_quadto, walk_curvetovy, walk_curvetovy, walk_rectto};
 
 void collect_path(fz_context* ctx, Collector& c, const fz_path* path, fz_matrix ctm, bool fill) {
-  if (c.out_of_memory) return;
+  if (c.out_of_memory || !count_call(c)) return;
   c.fill = fill;
   c.ctm = ctm;
   c.subpath.clear();
@@ -277,13 +303,15 @@ bool same_matrix(const fz_matrix& a, const fz_matrix& b) {
 
 void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   Collector& c = collector_of(dev);
+  if (!count_call(c)) return;
   if (text->head == nullptr || text->head->len == 0) return;
   if (text == c.last_text && same_item(text->head->items[0], c.last_first_item) && same_matrix(ctm, c.last_ctm))
     return;  // the same text drawn again in another way
   c.last_text = text;
   c.last_first_item = text->head->items[0];
   c.last_ctm = ctm;
-  for (const fz_text_span* span = text->head; span != nullptr && !c.out_of_memory; span = span->next) {
+  for (const fz_text_span* span = text->head; span != nullptr && !c.out_of_memory && within_budget(c);
+       span = span->next) {
     float ascender = fz_font_ascender(ctx, span->font);
     float descender = fz_font_descender(ctx, span->font);
     if (!(ascender - descender > 0.5f && ascender - descender < 3.0f)) {
@@ -349,6 +377,29 @@ void dev_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_ma
   collect_text(ctx, dev, text, ctm);
 }
 
+// Calls that collect nothing but still count: a page of forms that only clip, or of images,
+// must stop at the budget too.
+void dev_clip_path(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_rect) {
+  count_call(collector_of(dev));
+}
+void dev_clip_stroke_path(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*, fz_matrix,
+                          fz_rect) {
+  count_call(collector_of(dev));
+}
+void dev_fill_shade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) {
+  count_call(collector_of(dev));
+}
+void dev_fill_image(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params) {
+  count_call(collector_of(dev));
+}
+void dev_fill_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*,
+                         float, fz_color_params) {
+  count_call(collector_of(dev));
+}
+void dev_clip_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_rect) {
+  count_call(collector_of(dev));
+}
+
 fz_device* new_collector_device(fz_context* ctx, Collector* collector) {
   auto* dev = fz_new_derived_device(ctx, CollectorDevice);
   dev->super.fill_path = dev_fill_path;
@@ -358,6 +409,12 @@ fz_device* new_collector_device(fz_context* ctx, Collector* collector) {
   dev->super.clip_text = dev_clip_text;
   dev->super.clip_stroke_text = dev_clip_stroke_text;
   dev->super.ignore_text = dev_ignore_text;
+  dev->super.clip_path = dev_clip_path;
+  dev->super.clip_stroke_path = dev_clip_stroke_path;
+  dev->super.fill_shade = dev_fill_shade;
+  dev->super.fill_image = dev_fill_image;
+  dev->super.fill_image_mask = dev_fill_image_mask;
+  dev->super.clip_image_mask = dev_clip_image_mask;
   dev->collector = collector;
   return &dev->super;
 }
@@ -409,7 +466,7 @@ int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collec
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
     dev = new_collector_device(ctx, collector);
-    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+    fz_run_page(ctx, page, dev, fz_identity, &collector->cookie);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
@@ -480,6 +537,12 @@ PageDrawing draw_page(Session& s, int index) {
   const Reports before = s.reports;
   const int failed = try_run_page(s.ctx, s.doc, index, &collector);
   if (collector.out_of_memory) throw std::bad_alloc();
+  if (collector.too_much) {
+    throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
+                     " draws more than 2,000,000 lines, shapes and characters, far more than any "
+                     "statement page, so it cannot be read. Check that the file is the Form 26AS "
+                     "statement; if it is, download it again and retry.");
+  }
   const bool lost = s.reports.errors != before.errors || s.reports.lost_content != before.lost_content;
   if (failed != 0 || lost) {
     throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +

@@ -274,6 +274,15 @@ TEST(Failures, ABrokenPageFailsTheRead) {
   }
 }
 
+TEST(Failures, APageThatDrawsWithoutEndFails) {
+  // Form XObjects forty deep, each drawing the next twice: 2^40 boxes on one page. MuPDF would
+  // draw them for days; the read stops at the page's drawing budget and says why.
+  const Failure f = failure_of(FORM26AS_PDF_TEST_DATA "/forms_fanout.pdf");
+  EXPECT_EQ(f.kind, "DamagedPdf") << f.message;
+  EXPECT_NE(f.message.find("Page 1 of forms_fanout.pdf draws more than 2,000,000"), std::string::npos)
+      << f.message;
+}
+
 TEST(Passwords, NeededWrongRightAndOwnerOnly) {
   const auto plain = write_pdf("plain.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
   const std::string password = "16061977";
