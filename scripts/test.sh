@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything into build/ and runs every test through CTest.
+# Installs what is missing, builds everything into build/ and runs every test through CTest;
+# then builds the same suite with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs it there (scripts/test-sanitized.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+bash scripts/test-sanitized.sh
