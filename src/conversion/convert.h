@@ -43,9 +43,6 @@ ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password = std::nullopt,
                          const Progress& progress = {});
 
-// The sum of the parties' deposited totals ("Total TDS"/"Total TCS" columns) that are numbers.
-double deposited_sum(const std::vector<Record>& parties);
-
 // The per-part summary rows of a parsed statement.
 std::vector<SummaryRow> summarize(const Parsed& parsed);
 

@@ -3,6 +3,7 @@
 #include "conversion/convert.h"
 #include "statement/catalogue.h"
 #include "statement/cells.h"
+#include "workbook/index_sheet.h"
 
 namespace form26as {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 constexpr std::string_view TOTAL_DEFAULT = "Total Default";
 constexpr std::string_view DEFAULT_PAYABLE = "Default payable";
 constexpr std::string_view INFO = "Info";
-constexpr std::array<std::string_view, 2> DEPOSITED_KEYWORDS = {"Total TDS", "Total TCS"};
 
 // The "Total Default" of Part X's first record: a number, a text, or absent.
 Value default_total(const std::vector<Record>& records) {
@@ -22,15 +22,6 @@ Value default_total(const std::vector<Record>& records) {
 }
 
 }  // namespace
-
-double deposited_sum(const std::vector<Record>& parties) {
-  double sum = 0.0;
-  for (const auto& party : parties) {
-    Value v = to_number(pick(party, DEPOSITED_KEYWORDS));
-    if (const auto* number = std::get_if<double>(&v)) sum += *number;
-  }
-  return sum;
-}
 
 std::vector<SummaryRow> summarize(const Parsed& parsed) {
   std::vector<SummaryRow> rows;
@@ -46,7 +37,8 @@ std::vector<SummaryRow> summarize(const Parsed& parsed) {
       row.nature = std::string(DEFAULT_PAYABLE);
     } else {
       row.parties = static_cast<std::int64_t>(part.parties.size());
-      row.total = deposited_sum(part.parties);
+      // The same per-part sum the Index sheet and the credit total use.
+      row.total = part_sums(part).deposited;
       row.nature = std::string(part_nature(part.numeral).value_or(INFO));
     }
     rows.push_back(std::move(row));

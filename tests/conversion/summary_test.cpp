@@ -61,7 +61,9 @@ TEST(Summarize, BlockPartsAndNatures) {
 
 TEST(Summarize, FirstDepositedColumnWins) {
   Record both = rec({{"Total TCS Deposited", std::string("10")}, {"Total TDS Deposited", std::string("99")}});
-  EXPECT_EQ(deposited_sum({both}), 10.0);
+  auto rows = summarize(parsed_with({{"I", {"", {both}, {}}}}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::get<double>(rows[0].total), 10.0);
 }
 
 TEST(Summarize, PartXTotals) {
