@@ -1,6 +1,9 @@
 #include "workbook/xlsx_out.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "statement/text.h"
@@ -150,9 +153,16 @@ XlsxBook open_book(const std::string& file, const std::string& target) {
   XlsxBook book;
   book.file = file;
   book.target = target;
+  // Streaming mode: the library writes each row to a temporary file of its sheet as soon as the
+  // next row starts, so a long statement does not hold every cell in memory. Rows must then come
+  // in order, which write_sheet keeps. The temporary files go beside the output (a folder known
+  // to be writable, and not a RAM-backed /tmp); they are removed as soon as they are opened.
+  // The library keeps the folder's pointer and reads it when it adds a sheet: the text lives on
+  // the heap, where moving the book does not move it.
+  book.tmpdir = std::make_unique<std::string>(std::filesystem::path(file).parent_path().string());
   lxw_workbook_options options{};
-  options.constant_memory = LXW_FALSE;  // keeps merges and the auto-filter
-  options.tmpdir = nullptr;
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = book.tmpdir->empty() ? nullptr : book.tmpdir->data();
   options.use_zip64 = LXW_FALSE;  // some readers reject ZIP64; a sheet stays far below 4 GB
   book.workbook = workbook_new_opt(file.c_str(), &options);
   if (!book.workbook) throw WorkbookError("cannot write " + target + ": the workbook could not be started");
@@ -179,34 +189,71 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
     return made[id];
   };
 
-  // Merges first: the library formats every cell of a merge like the first one, so cells of the
-  // range that the sheet does not style are reset to no style afterwards.
+  // Sheet-wide settings first: the library accepts them at any time.
+  for (const auto& [col, width] : sheet.column_widths) {
+    check(book, worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
+          sheet);
+  }
+  if (sheet.freeze) {
+    worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.freeze->first - 1),
+                           static_cast<lxw_col_t>(sheet.freeze->second - 1));
+  }
+  if (sheet.filter) {
+    const Range& f = *sheet.filter;
+    check(book,
+          worksheet_autofilter(ws, static_cast<lxw_row_t>(f.first_row - 1), static_cast<lxw_col_t>(f.first_col - 1),
+                               static_cast<lxw_row_t>(f.last_row - 1), static_cast<lxw_col_t>(f.last_col - 1)),
+          sheet);
+  }
+  worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+
+  // Everything that touches a row goes out while the library is on that row: a row it has left
+  // is already on disk.
+  std::vector<Range> merges;
   for (const Range& m : sheet.merges) {
     if (m.first_row == m.last_row && m.first_col == m.last_col) continue;
-    const SheetCell* top = find_cell(sheet, m.first_row, m.first_col);
-    lxw_format* format = top && top->style ? format_of(top->style) : book.plain;
-    check(book,
-          worksheet_merge_range(ws, static_cast<lxw_row_t>(m.first_row - 1), static_cast<lxw_col_t>(m.first_col - 1),
-                                static_cast<lxw_row_t>(m.last_row - 1), static_cast<lxw_col_t>(m.last_col - 1), "",
-                                format),
-          sheet, m.first_row, m.first_col);
-    for (int r = m.first_row; r <= m.last_row; ++r) {
-      for (int c = m.first_col; c <= m.last_col; ++c) {
-        if ((r == m.first_row && c == m.first_col) || find_cell(sheet, r, c)) continue;
-        check(book, worksheet_write_blank(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1), book.plain),
-              sheet, r, c);
+    if (m.first_row != m.last_row) {
+      throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name + "': the merge " + range_ref(m) +
+                          " spans several rows, which a streamed sheet cannot hold");
+    }
+    merges.push_back(m);
+  }
+  std::stable_sort(merges.begin(), merges.end(),
+                   [](const Range& a, const Range& b) { return a.first_row < b.first_row; });
+  auto next_merge = merges.begin();
+
+  int last_row = static_cast<int>(sheet.rows.size());
+  if (!sheet.row_heights.empty()) last_row = std::max(last_row, sheet.row_heights.rbegin()->first);
+  if (!merges.empty()) last_row = std::max(last_row, merges.back().first_row);
+  auto next_height = sheet.row_heights.begin();
+
+  for (int row = 1; row <= last_row; ++row) {
+    const auto r = static_cast<lxw_row_t>(row - 1);
+    if (next_height != sheet.row_heights.end() && next_height->first == row) {
+      check(book, worksheet_set_row(ws, r, next_height->second, nullptr), sheet);
+      ++next_height;
+    }
+    // The library formats every cell of a merge like the first one, so cells of the range that
+    // the sheet does not style are reset to no style afterwards.
+    for (; next_merge != merges.end() && next_merge->first_row == row; ++next_merge) {
+      const Range& m = *next_merge;
+      const SheetCell* top = find_cell(sheet, m.first_row, m.first_col);
+      lxw_format* format = top && top->style ? format_of(top->style) : book.plain;
+      check(book,
+            worksheet_merge_range(ws, r, static_cast<lxw_col_t>(m.first_col - 1), r,
+                                  static_cast<lxw_col_t>(m.last_col - 1), "", format),
+            sheet, m.first_row, m.first_col);
+      for (int c = m.first_col + 1; c <= m.last_col; ++c) {
+        if (find_cell(sheet, row, c)) continue;
+        check(book, worksheet_write_blank(ws, r, static_cast<lxw_col_t>(c - 1), book.plain), sheet, row, c);
       }
     }
-  }
-
-  for (std::size_t ri = 0; ri < sheet.rows.size(); ++ri) {
-    const int row = static_cast<int>(ri) + 1;
-    auto& cells = sheet.rows[ri];
+    if (row > static_cast<int>(sheet.rows.size())) continue;
+    auto& cells = sheet.rows[static_cast<std::size_t>(row - 1)];
     for (std::size_t ci = 0; ci < cells.size(); ++ci) {
       const SheetCell& cell = cells[ci];
       if (!cell.exists) continue;
       const int col = static_cast<int>(ci) + 1;
-      const auto r = static_cast<lxw_row_t>(ri);
       const auto c = static_cast<lxw_col_t>(ci);
       lxw_format* format = format_of(cell.style);
       if (const auto* text = std::get_if<std::string>(&cell.value)) {
@@ -231,26 +278,6 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
     }
     std::vector<SheetCell>().swap(cells);  // the library holds the row now
   }
-
-  for (const auto& [row, height] : sheet.row_heights) {
-    check(book, worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr), sheet);
-  }
-  for (const auto& [col, width] : sheet.column_widths) {
-    check(book, worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
-          sheet);
-  }
-  if (sheet.freeze) {
-    worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.freeze->first - 1),
-                           static_cast<lxw_col_t>(sheet.freeze->second - 1));
-  }
-  if (sheet.filter) {
-    const Range& f = *sheet.filter;
-    check(book,
-          worksheet_autofilter(ws, static_cast<lxw_row_t>(f.first_row - 1), static_cast<lxw_col_t>(f.first_col - 1),
-                               static_cast<lxw_row_t>(f.last_row - 1), static_cast<lxw_col_t>(f.last_col - 1)),
-          sheet);
-  }
-  worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
 }
 
 void close_book(XlsxBook& book) {

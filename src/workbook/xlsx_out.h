@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ struct XlsxBook {
   std::string target;  // the path named in messages
   std::map<Style, lxw_format*> formats;
   lxw_format* plain = nullptr;  // a format without any attribute
+  std::unique_ptr<std::string> tmpdir;  // where the library keeps the rows it has written
 };
 
 // Starts a workbook that will be written to file; messages name target.
