@@ -45,7 +45,12 @@ WorkbookResult build(const PartRows& part_rows, PartRows* release, const Meta& m
   std::vector<Record> consolidated = consolidated_records(result.parsed);
 
   for (const ParsedPart& part : result.parsed) {
-    if (!part.transactions.empty()) emit(book, part_sheet(part));
+    if (part.transactions.empty()) continue;
+    // Long parts go out in batches of rows as the table is built.
+    SheetStream stream = start_sheet(book, add_sheet(book, "Part " + part.numeral));
+    Sheet sheet = part_sheet(part, [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
+    sheet.gridlines = true;
+    finish_sheet(stream, std::move(sheet));
   }
   if (!consolidated.empty()) emit(book, consolidated_sheet(consolidated));
 

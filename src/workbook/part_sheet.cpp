@@ -64,7 +64,7 @@ std::vector<std::string> part_headers(const std::vector<Record>& transactions) {
   return headers;
 }
 
-Sheet part_sheet(const ParsedPart& part) {
+Sheet part_sheet(const ParsedPart& part, const RowsDone& rows_done) {
   const std::vector<Record>& txns = part.transactions;
   const std::vector<std::string> headers = part_headers(txns);
 
@@ -82,8 +82,12 @@ Sheet part_sheet(const ParsedPart& part) {
   }
 
   Sheet sheet = make_sheet("Part " + part.numeral);
+  // The filter covers the header and data rows; it is set before any batch of rows goes out.
+  const int header_row = 2;
+  const int last_data = txns.empty() ? header_row - 1 : header_row + static_cast<int>(txns.size());
+  set_filter(sheet, Range{header_row, 1, last_data, static_cast<int>(headers.size())});
   TableResult t = write_table(
-      sheet, 1, headers, txns.size(),
+      sheet, header_row - 1, headers, txns.size(),
       [&](std::size_t i, std::vector<Value>& values) {
         for (const auto& [key, value] : txns[i].entries) {
           auto it = columns_of.find(key);
@@ -91,10 +95,9 @@ Sheet part_sheet(const ParsedPart& part) {
           for (std::size_t j : it->second) values[j] = value;
         }
       },
-      part_title(part.numeral));
+      part_title(part.numeral), rows_done);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
-  set_filter(sheet, Range{t.header_row, 1, t.next_row - 2, static_cast<int>(headers.size())});
   return sheet;
 }
 

@@ -6,6 +6,7 @@
 
 #include "statement/types.h"
 #include "workbook/sheet.h"
+#include "workbook/table.h"
 
 namespace form26as {
 
@@ -21,6 +22,7 @@ std::string part_title(const std::string& numeral);
 std::vector<std::string> part_headers(const std::vector<Record>& transactions);
 
 // The sheet "Part <numeral>" with the part's transactions: table, widths, panes, filter.
-Sheet part_sheet(const ParsedPart& part);
+// rows_done, when given, gets the data rows in batches as they are finished (see write_table).
+Sheet part_sheet(const ParsedPart& part, const RowsDone& rows_done = {});
 
 }  // namespace form26as

@@ -140,8 +140,13 @@ std::optional<int> width_count(const Value& value) {
   return std::nullopt;
 }
 
+// Data rows between two calls of rows_done: small enough that a batch costs little memory, large
+// enough that the calls cost nothing.
+constexpr std::size_t ROWS_PER_BATCH = 4096;
+
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
-                        std::size_t count, const RowSource& row_source, const std::string& title) {
+                        std::size_t count, const RowSource& row_source, const std::string& title,
+                        const RowsDone& rows_done) {
   const int n = static_cast<int>(headers.size());
   const long long needed = start_row + 1 + static_cast<long long>(count) + (count > 0 ? 1 : 0);
   if (needed > MAX_ROWS) {
@@ -176,6 +181,7 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
   std::vector<bool> numeric(static_cast<std::size_t>(n), false);
   std::vector<double> sums(static_cast<std::size_t>(n), 0.0);  // what SUM over the column gives
   std::vector<Value> values;
+  int written_through = 0;  // rows handed to rows_done, which must not be touched again
   const int first_data = header_row + 1;
   sheet.rows.reserve(static_cast<std::size_t>(first_data) + count + 2);
   for (std::size_t i = 0; i < count; ++i) {
@@ -197,6 +203,10 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
         set_style(sheet, row, j, other_style);
       }
       set_value(sheet, row, j, std::move(v));
+    }
+    if (rows_done && (i + 1) % ROWS_PER_BATCH == 0) {
+      rows_done(sheet, row);
+      written_through = row;
     }
   }
 
@@ -222,7 +232,8 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
     next_row = total_row + 1;
   }
 
-  box(sheet, header_row, 1, next_row - 1, n);
+  // Data cells carry the border already; rows handed out are left alone.
+  box(sheet, std::max(header_row, written_through + 1), 1, next_row - 1, n);
   return TableResult{next_row, std::move(widths), header_row};
 }
 

@@ -22,6 +22,10 @@ struct TableResult {
 // Fills values with record i's values, one per header, in header order.
 using RowSource = std::function<void(std::size_t index, std::vector<Value>& values)>;
 
+// Called by write_table after each batch of data rows with the last row finished; the caller
+// may write the rows up to there out and let them go, since write_table no longer changes them.
+using RowsDone = std::function<void(Sheet& sheet, int through_row)>;
+
 // Header look on columns 1..n of a row: hdr_font, DARK fill, BORDER, centred and wrapped.
 void style_header(Sheet& sheet, int row, int n);
 
@@ -32,8 +36,10 @@ void autosize(Sheet& sheet, const std::vector<int>& widths);
 void box(Sheet& sheet, int r1, int c1, int r2, int c2);
 
 // Writes title, header row, data rows and TOTAL row from start_row; count records from row.
+// rows_done, when given, is called after every batch of data rows.
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
-                        std::size_t count, const RowSource& row, const std::string& title);
+                        std::size_t count, const RowSource& row, const std::string& title,
+                        const RowsDone& rows_done = {});
 
 // The same for records keyed by header text; a header missing from a record reads as "".
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,

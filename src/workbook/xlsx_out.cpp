@@ -180,63 +180,49 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
   return ws;
 }
 
-void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
+SheetStream start_sheet(XlsxBook& book, lxw_worksheet* worksheet) {
+  SheetStream stream;
+  stream.book = &book;
+  stream.worksheet = worksheet;
+  return stream;
+}
+
+void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
+  XlsxBook& book = *stream.book;
+  lxw_worksheet* ws = stream.worksheet;
   // Formats only for the styles that cells end with (not the steps on the way), made on first use.
-  std::vector<lxw_format*> made(sheet.styles.size(), nullptr);
+  if (stream.formats.size() < sheet.styles.size()) stream.formats.resize(sheet.styles.size(), nullptr);
   auto format_of = [&](std::uint32_t id) -> lxw_format* {
     if (id == 0) return nullptr;
-    if (!made[id]) made[id] = make_format(book, sheet.styles[id]);
-    return made[id];
+    if (!stream.formats[id]) stream.formats[id] = make_format(book, sheet.styles[id]);
+    return stream.formats[id];
   };
 
-  // Sheet-wide settings first: the library accepts them at any time.
-  for (const auto& [col, width] : sheet.column_widths) {
-    check(book, worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
-          sheet);
-  }
-  if (sheet.freeze) {
-    worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.freeze->first - 1),
-                           static_cast<lxw_col_t>(sheet.freeze->second - 1));
-  }
-  if (sheet.filter) {
+  // The library takes the filter only before the rows it covers have gone to disk.
+  if (!stream.filter_set && sheet.filter) {
     const Range& f = *sheet.filter;
     check(book,
           worksheet_autofilter(ws, static_cast<lxw_row_t>(f.first_row - 1), static_cast<lxw_col_t>(f.first_col - 1),
                                static_cast<lxw_row_t>(f.last_row - 1), static_cast<lxw_col_t>(f.last_col - 1)),
           sheet);
   }
-  worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+  stream.filter_set = stream.filter_set || sheet.filter.has_value();
 
   // Everything that touches a row goes out while the library is on that row: a row it has left
   // is already on disk.
-  std::vector<Range> merges;
-  for (const Range& m : sheet.merges) {
-    if (m.first_row == m.last_row && m.first_col == m.last_col) continue;
-    if (m.first_row != m.last_row) {
-      throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name + "': the merge " + range_ref(m) +
-                          " spans several rows, which a streamed sheet cannot hold");
-    }
-    merges.push_back(m);
-  }
-  std::stable_sort(merges.begin(), merges.end(),
-                   [](const Range& a, const Range& b) { return a.first_row < b.first_row; });
-  auto next_merge = merges.begin();
-
-  int last_row = static_cast<int>(sheet.rows.size());
-  if (!sheet.row_heights.empty()) last_row = std::max(last_row, sheet.row_heights.rbegin()->first);
-  if (!merges.empty()) last_row = std::max(last_row, merges.back().first_row);
-  auto next_height = sheet.row_heights.begin();
-
-  for (int row = 1; row <= last_row; ++row) {
+  for (int row = stream.next_row; row <= through_row; ++row) {
     const auto r = static_cast<lxw_row_t>(row - 1);
-    if (next_height != sheet.row_heights.end() && next_height->first == row) {
-      check(book, worksheet_set_row(ws, r, next_height->second, nullptr), sheet);
-      ++next_height;
+    if (auto height = sheet.row_heights.find(row); height != sheet.row_heights.end()) {
+      check(book, worksheet_set_row(ws, r, height->second, nullptr), sheet);
     }
     // The library formats every cell of a merge like the first one, so cells of the range that
     // the sheet does not style are reset to no style afterwards.
-    for (; next_merge != merges.end() && next_merge->first_row == row; ++next_merge) {
-      const Range& m = *next_merge;
+    for (const Range& m : sheet.merges) {
+      if (m.first_row != row || (m.first_row == m.last_row && m.first_col == m.last_col)) continue;
+      if (m.first_row != m.last_row) {
+        throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name + "': the merge " +
+                            range_ref(m) + " spans several rows, which a streamed sheet cannot hold");
+      }
       const SheetCell* top = find_cell(sheet, m.first_row, m.first_col);
       lxw_format* format = top && top->style ? format_of(top->style) : book.plain;
       check(book,
@@ -278,6 +264,32 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
     }
     std::vector<SheetCell>().swap(cells);  // the library holds the row now
   }
+  stream.next_row = std::max(stream.next_row, through_row + 1);
+}
+
+void finish_sheet(SheetStream& stream, Sheet&& sheet) {
+  int last_row = static_cast<int>(sheet.rows.size());
+  if (!sheet.row_heights.empty()) last_row = std::max(last_row, sheet.row_heights.rbegin()->first);
+  for (const Range& m : sheet.merges) last_row = std::max(last_row, m.first_row);
+  write_rows(stream, sheet, last_row);
+
+  // The other sheet-wide settings: the library takes them after the rows too.
+  XlsxBook& book = *stream.book;
+  lxw_worksheet* ws = stream.worksheet;
+  for (const auto& [col, width] : sheet.column_widths) {
+    check(book, worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
+          sheet);
+  }
+  if (sheet.freeze) {
+    worksheet_freeze_panes(ws, static_cast<lxw_row_t>(sheet.freeze->first - 1),
+                           static_cast<lxw_col_t>(sheet.freeze->second - 1));
+  }
+  worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+}
+
+void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
+  SheetStream stream = start_sheet(book, ws);
+  finish_sheet(stream, std::move(sheet));
 }
 
 void close_book(XlsxBook& book) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <xlsxwriter.h>
 
@@ -31,6 +32,26 @@ XlsxBook open_book(const std::string& file, const std::string& target);
 
 // Appends an empty sheet.
 lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name);
+
+// A sheet being written in row order: rows go to the library as they are finished and leave the
+// model, so a long table never sits in memory whole. A written row cannot change any more.
+struct SheetStream {
+  XlsxBook* book = nullptr;
+  lxw_worksheet* worksheet = nullptr;
+  std::vector<lxw_format*> formats;  // by style index of the sheet, made on first use
+  int next_row = 1;                  // the first row not yet written
+  bool filter_set = false;           // the sheet's filter went out with the first rows
+};
+
+// Starts writing into an added sheet.
+SheetStream start_sheet(XlsxBook& book, lxw_worksheet* worksheet);
+
+// Writes the sheet's rows up to through_row (heights, merges, cells) and empties them in the model.
+// A filter must be in the model before the first call.
+void write_rows(SheetStream& stream, Sheet& sheet, int through_row);
+
+// Writes the remaining rows and the sheet-wide settings (widths, panes, filter, grid lines).
+void finish_sheet(SheetStream& stream, Sheet&& sheet);
 
 // Writes a finished sheet into an added one, letting each row of the model go once written.
 void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, Sheet&& sheet);

@@ -151,6 +151,43 @@ TEST(BuildWorkbook, SheetsCarryPanesFiltersWidthsAndGridLines) {
   EXPECT_FALSE(b.book.sheet("Index").autofilter.has_value());
 }
 
+// A part far longer than the batches in which its rows go out: every row arrives whole and
+// styled, the filter and panes cover them all, and the TOTAL row sums all of them.
+TEST(BuildWorkbook, LongPartKeepsEveryRowAcrossBatches) {
+  constexpr int N = 9000;  // a little over two batches of 4,096 rows
+  PartRows rows;
+  auto& part = rows["I"];
+  part.push_back(PART_I_ROWS[0]);
+  part.push_back(row({"1", "ACME LIMITED", "TANA12345B", "1.00", "1.00", "1.00"}));
+  part.push_back(row({"Sr. No.", "Section 1", "Amount Paid / Credited"}));
+  for (int i = 1; i <= N; ++i) part.push_back(RawRow{std::to_string(i), "194A", std::to_string(i) + ".25"});
+
+  Built b = build(rows);
+  const auto& s = b.book.sheet("Part I");
+  EXPECT_EQ(s.merges, std::vector<std::string>{"A1:E1"});
+  EXPECT_EQ(s.heights.at(1), 22);
+  EXPECT_EQ(s.frozen, "A3");
+  EXPECT_EQ(s.autofilter, "A2:E" + std::to_string(N + 2));
+  for (int i = 1; i <= N; ++i) {
+    const int r = i + 2;
+    const auto* name = s.at(r, 1);
+    const auto* amount = s.at(r, 5);
+    ASSERT_NE(name, nullptr) << r;
+    ASSERT_NE(amount, nullptr) << r;
+    ASSERT_EQ(name->text, "ACME LIMITED") << r;
+    ASSERT_EQ(amount->number, i + 0.25) << r;
+    ASSERT_EQ(amount->style.numfmt, NUMFMT_CODE) << r;
+    ASSERT_TRUE(amount->style.border.thin_all(BORDER_COLOUR)) << r;
+    ASSERT_TRUE(s.at(r, 4)->style.border.thin_all(BORDER_COLOUR)) << r;
+  }
+  const auto* total = s.at(N + 3, 5);
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->formula, "=SUM(E3:E" + std::to_string(N + 2) + ")");
+  EXPECT_DOUBLE_EQ(total->number, N * (N + 1) / 2.0 + N * 0.25);
+  EXPECT_EQ(s.at(N + 3, 1)->text, "TOTAL");
+  EXPECT_EQ(s.at(N + 4, 1), nullptr);
+}
+
 // One part's rows, what its sheet and its Consolidated rows must show.
 struct PartCase {
   const char* name;
