@@ -1,5 +1,6 @@
 #include "statement/part_parser.h"
 
+#include <functional>
 #include <optional>
 
 #include "statement/cells.h"
@@ -24,6 +25,16 @@ CompressedRow compress(const RawRow& row) {
   for (const auto& cell : row) {
     if (cell) out.push_back(*cell);
   }
+  return out;
+}
+
+CompressedRow compress(RawRow&& row) {
+  CompressedRow out;
+  out.reserve(row.size());
+  for (auto& cell : row) {
+    if (cell) out.push_back(std::move(*cell));
+  }
+  RawRow().swap(row);
   return out;
 }
 
@@ -69,7 +80,10 @@ Record pair_row(const CompressedRow& header, const CompressedRow& row) {
   return record;
 }
 
-BlockPart parse_block_part(const std::vector<RawRow>& rows) {
+namespace {
+
+// The block parser over rows 0..count-1, each given compressed by row_at.
+BlockPart parse_block(std::size_t count, const std::function<CompressedRow(std::size_t)>& row_at) {
   BlockPart result;
   std::optional<CompressedRow> party_cols;
   std::optional<CompressedRow> txn_cols;
@@ -78,8 +92,8 @@ BlockPart parse_block_part(const std::vector<RawRow>& rows) {
   std::optional<std::vector<std::pair<std::string, Value>>> context;
   bool expecting = false;
 
-  for (const auto& raw : rows) {
-    CompressedRow row = compress(raw);
+  for (std::size_t i = 0; i < count; ++i) {
+    CompressedRow row = row_at(i);
     switch (classify(row)) {
       case RowKind::party_header:
         party_cols = std::move(row);
@@ -111,11 +125,12 @@ BlockPart parse_block_part(const std::vector<RawRow>& rows) {
   return result;
 }
 
-std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
+// The flat parser over rows 0..count-1, each given compressed by row_at.
+std::vector<Record> parse_flat(std::size_t count, const std::function<CompressedRow(std::size_t)>& row_at) {
   std::vector<Record> result;
   std::optional<CompressedRow> cols;
-  for (const auto& raw : rows) {
-    CompressedRow row = compress(raw);
+  for (std::size_t i = 0; i < count; ++i) {
+    CompressedRow row = row_at(i);
     RowKind kind = classify(row);
     if (kind == RowKind::txn_header) {
       cols = std::move(row);
@@ -123,6 +138,28 @@ std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
       result.push_back(pair_row(*cols, row));
     }
   }
+  return result;
+}
+
+}  // namespace
+
+BlockPart parse_block_part(const std::vector<RawRow>& rows) {
+  return parse_block(rows.size(), [&](std::size_t i) { return compress(rows[i]); });
+}
+
+BlockPart parse_block_part(std::vector<RawRow>&& rows) {
+  BlockPart result = parse_block(rows.size(), [&](std::size_t i) { return compress(std::move(rows[i])); });
+  std::vector<RawRow>().swap(rows);
+  return result;
+}
+
+std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
+  return parse_flat(rows.size(), [&](std::size_t i) { return compress(rows[i]); });
+}
+
+std::vector<Record> parse_flat_part(std::vector<RawRow>&& rows) {
+  std::vector<Record> result = parse_flat(rows.size(), [&](std::size_t i) { return compress(std::move(rows[i])); });
+  std::vector<RawRow>().swap(rows);
   return result;
 }
 

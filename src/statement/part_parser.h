@@ -38,6 +38,9 @@ struct BlockPart {
 // Removes the absent cells of a row.
 CompressedRow compress(const RawRow& row);
 
+// The same, taking the texts out of the row and leaving it empty.
+CompressedRow compress(RawRow&& row);
+
 // The kind of a compressed row.
 RowKind classify(const CompressedRow& row);
 
@@ -48,7 +51,13 @@ Record pair_row(const CompressedRow& header, const CompressedRow& row);
 // Parses a block part (I to IX): party rows under party headers, transactions under theirs.
 BlockPart parse_block_part(const std::vector<RawRow>& rows);
 
+// The same, letting each raw row go as soon as it is read (less memory on long parts).
+BlockPart parse_block_part(std::vector<RawRow>&& rows);
+
 // Parses the flat part (X): data rows under the latest transaction header.
 std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows);
+
+// The same, letting each raw row go as soon as it is read.
+std::vector<Record> parse_flat_part(std::vector<RawRow>&& rows);
 
 }  // namespace form26as

@@ -40,8 +40,8 @@ WorkbookResult build(const PartRows& part_rows, PartRows* release, const Meta& m
   lxw_worksheet* index_ws = add_sheet(book, "Index");
 
   WorkbookResult result;
-  result.parsed = parse_parts(part_rows);
-  if (release) PartRows().swap(*release);  // the raw rows are not needed once parsed
+  // The raw rows are not needed once parsed: when they may go, each goes as soon as it is read.
+  result.parsed = release ? parse_parts(std::move(*release)) : parse_parts(part_rows);
   std::vector<Record> consolidated = consolidated_records(result.parsed);
 
   for (const ParsedPart& part : result.parsed) {

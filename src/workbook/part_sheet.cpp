@@ -17,24 +17,40 @@ constexpr std::array<std::string_view, 3> CONTEXT_KEYS = {PARTY_NAME_KEY, TAN_PA
 
 }  // namespace
 
-Parsed parse_parts(const PartRows& part_rows) {
-  static const std::vector<RawRow> NO_ROWS;
+namespace {
+
+// Parses every part in PART_ORDER; take hands a part's rows to its parser, to read or to consume.
+template <class Rows, class Take>
+Parsed parse_each(Rows& part_rows, Take take) {
   Parsed parsed;
   parsed.reserve(PART_ORDER.size());
   for (std::string_view numeral : PART_ORDER) {
-    auto it = part_rows.find(std::string(numeral));
-    const std::vector<RawRow>& rows = it == part_rows.end() ? NO_ROWS : it->second;
     ParsedPart part;
     part.numeral = std::string(numeral);
-    if (numeral == "X") {
-      part.transactions = parse_flat_part(rows);
-    } else {
-      BlockPart block = parse_block_part(rows);
-      part.parties = std::move(block.parties);
-      part.transactions = std::move(block.transactions);
+    auto it = part_rows.find(part.numeral);
+    if (it != part_rows.end()) {
+      if (numeral == "X") {
+        part.transactions = parse_flat_part(take(it->second));
+      } else {
+        BlockPart block = parse_block_part(take(it->second));
+        part.parties = std::move(block.parties);
+        part.transactions = std::move(block.transactions);
+      }
     }
     parsed.push_back(std::move(part));
   }
+  return parsed;
+}
+
+}  // namespace
+
+Parsed parse_parts(const PartRows& part_rows) {
+  return parse_each(part_rows, [](const std::vector<RawRow>& rows) -> const std::vector<RawRow>& { return rows; });
+}
+
+Parsed parse_parts(PartRows&& part_rows) {
+  Parsed parsed = parse_each(part_rows, [](std::vector<RawRow>& rows) -> std::vector<RawRow>&& { return std::move(rows); });
+  PartRows().swap(part_rows);
   return parsed;
 }
 

@@ -14,6 +14,9 @@ namespace form26as {
 // the block parser; a part missing from part_rows is parsed as no rows.
 Parsed parse_parts(const PartRows& part_rows);
 
+// The same, letting the raw rows go as they are parsed; part_rows is left empty.
+Parsed parse_parts(PartRows&& part_rows);
+
 // "PART-I  |  Tax Deducted at Source  |  Credit"; "Info" for a part without a nature.
 std::string part_title(const std::string& numeral);
 
