@@ -11,6 +11,8 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "pdf/document.h"
 #include "pdf/rulings.h"
@@ -32,6 +34,9 @@ struct Session {
   fz_document* doc = nullptr;
   std::string name;  // for messages
   Reports reports;
+  // The page objects' numbers in page order, when MuPDF's page map is loaded (see
+  // load_page_map); empty when pages are looked up from the root of the page tree each time.
+  std::vector<int> page_objects;
 };
 
 namespace {
@@ -455,7 +460,164 @@ int try_count_pages(fz_context* ctx, fz_document* doc, int* count) {
   return failed;
 }
 
-int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collector) {
+int try_load_page_tree(fz_context* ctx, pdf_document* pdf) {
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) { pdf_load_page_tree(ctx, pdf); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int try_xref_len(fz_context* ctx, pdf_document* pdf, int* len) {
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) { *len = pdf_xref_len(ctx, pdf); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+// An object reference held for as long as it is in scope.
+class Kept {
+ public:
+  Kept(fz_context* ctx, pdf_obj* obj) noexcept : ctx_(ctx), obj_(obj) {}
+  Kept(Kept&& other) noexcept : ctx_(other.ctx_), obj_(std::exchange(other.obj_, nullptr)) {}
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  Kept& operator=(Kept&&) = delete;
+  ~Kept() { pdf_drop_obj(ctx_, obj_); }
+  pdf_obj* get() const noexcept { return obj_; }
+
+ private:
+  fz_context* ctx_;
+  pdf_obj* obj_;
+};
+
+// One node of the page tree as the walk below sees it.
+struct TreeNode {
+  enum Kind { other, page, pages } kind = other;
+  int num = 0;              // object number; 0 for an object written inline
+  pdf_obj* kids = nullptr;  // a /Pages node's kids, kept for the caller
+  int kid_count = 0;
+};
+
+// Reads kid i of `kids`, or the root of the page tree when kids is null.
+int try_tree_node(fz_context* ctx, pdf_document* pdf, pdf_obj* kids, int i, TreeNode* out) {
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) {
+    pdf_obj* node = kids != nullptr ? pdf_array_get(ctx, kids, i)
+                                    : pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
+    out->num = pdf_is_indirect(ctx, node) ? pdf_to_num(ctx, node) : 0;
+    pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
+    if (pdf_name_eq(ctx, type, PDF_NAME(Page))) {
+      out->kind = TreeNode::page;
+    } else if (pdf_name_eq(ctx, type, PDF_NAME(Pages))) {
+      out->kind = TreeNode::pages;
+      out->kids = pdf_keep_obj(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)));
+      out->kid_count = pdf_array_len(ctx, out->kids);
+    }
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+// MuPDF builds its page map by recursing once per level of the page tree.
+constexpr std::size_t MAX_PAGE_TREE_DEPTH = 64;
+
+// The page objects' numbers in page order, by one walk of the page tree, when the tree is one
+// MuPDF's page map can hold: every node typed /Pages or /Page, every page an object of its own
+// (the map holds object numbers), at most MAX_PAGE_TREE_DEPTH deep, and exactly `count` pages
+// (MuPDF fills the map up to the root's /Count without checking that it found them all). Empty
+// for any other tree, a cycle included (it never ends within the depth).
+std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count) {
+  int objects = 0;
+  if (count <= 0 || try_xref_len(ctx, pdf, &objects) != 0 || count > objects) return {};
+  const auto wanted = static_cast<std::size_t>(count);
+  const std::size_t max_nodes = 2 * wanted + MAX_PAGE_TREE_DEPTH;  // bounds the walk of a shared subtree
+
+  struct Frame {
+    Kept kids;
+    int count = 0;
+    int next = 0;
+  };
+  std::vector<Frame> path;  // the nodes from the root down to the one being walked
+  std::vector<int> pages;
+  pages.reserve(wanted);
+  TreeNode root;
+  const int root_failed = try_tree_node(ctx, pdf, nullptr, 0, &root);
+  Kept root_kids(ctx, root.kids);
+  if (root_failed != 0 || root.kind != TreeNode::pages) return {};
+  path.push_back({std::move(root_kids), root.kid_count, 0});
+  std::size_t nodes = 1;
+  while (!path.empty()) {
+    Frame& top = path.back();
+    if (top.next == top.count) {
+      path.pop_back();
+      continue;
+    }
+    TreeNode node;
+    const int failed = try_tree_node(ctx, pdf, top.kids.get(), top.next++, &node);
+    Kept kids(ctx, node.kids);
+    if (failed != 0) return {};
+    if (node.kind == TreeNode::page && node.num > 0 && pages.size() < wanted) {
+      pages.push_back(node.num);
+    } else if (node.kind == TreeNode::pages && path.size() < MAX_PAGE_TREE_DEPTH && ++nodes <= max_nodes) {
+      path.push_back({std::move(kids), node.kid_count, 0});
+    } else {
+      return {};
+    }
+  }
+  if (pages.size() != wanted) return {};
+  return pages;
+}
+
+// Loads MuPDF's page map, so that finding page n is one step instead of a walk along the page
+// tree from its start (which made a document of n pages take time in n^2: 100,000 pages took
+// minutes). Only for a tree walk_page_tree accepts, and only when MuPDF's map holds the same
+// pages; otherwise pages are found by the walk from the root as before. Returns the page
+// objects' numbers when the map is loaded (pdf_drop_page_tree must then follow), else nothing.
+std::vector<int> load_page_map(fz_context* ctx, fz_document* doc) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  int count = 0;
+  if (pdf == nullptr || try_count_pages(ctx, doc, &count) != 0) return {};
+  std::vector<int> pages = walk_page_tree(ctx, pdf, count);
+  if (pages.empty() || try_load_page_tree(ctx, pdf) != 0) return {};
+  if (pdf->map_page_count != count || pdf->fwd_page_map == nullptr ||
+      !std::equal(pages.begin(), pages.end(), pdf->fwd_page_map)) {
+    pdf_drop_page_tree(ctx, pdf);
+    return {};
+  }
+  return pages;
+}
+
+// With the page map loaded, MuPDF 1.21 takes a page object from the map with a reference it
+// never gives back (pdf_lookup_page_obj returns pdf_load_object's new reference, and
+// pdf_load_page keeps one of its own), so every page loaded would leak its objects. The
+// references the page object holds beyond those it held before the page was loaded are given
+// back once the page is dropped; a MuPDF without the fault leaves none.
+int try_page_object(fz_context* ctx, fz_document* doc, int num, pdf_obj** obj, int* refs) {
+  int failed = 0;
+  fz_var(failed);
+  fz_try(ctx) {
+    *obj = pdf_load_object(ctx, reinterpret_cast<pdf_document*>(doc), num);
+    *refs = pdf_obj_refs(ctx, *obj);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+void give_back_references(fz_context* ctx, pdf_obj* obj, int refs_before) noexcept {
+  if (obj == nullptr) return;
+  for (int extra = pdf_obj_refs(ctx, obj) - refs_before; extra > 0; --extra) pdf_drop_obj(ctx, obj);
+  pdf_drop_obj(ctx, obj);
+}
+
+// Draws page `index` into the collector; page_object is its object number when the page map is
+// loaded, else 0.
+int try_run_page(fz_context* ctx, fz_document* doc, int index, int page_object, Collector* collector) {
+  pdf_obj* held = nullptr;
+  int refs_before = 0;
+  if (page_object > 0 && try_page_object(ctx, doc, page_object, &held, &refs_before) != 0) return 1;
   fz_page* page = nullptr;
   fz_device* dev = nullptr;
   int failed = 0;
@@ -474,6 +636,7 @@ int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collec
     fz_drop_page(ctx, page);
   }
   fz_catch(ctx) { failed = 1; }
+  give_back_references(ctx, held, refs_before);
   return failed;
 }
 
@@ -482,6 +645,8 @@ int try_run_page(fz_context* ctx, fz_document* doc, int index, Collector* collec
 void SessionDeleter::operator()(Session* session) const noexcept {
   if (session == nullptr) return;
   if (session->ctx != nullptr) {
+    if (!session->page_objects.empty())
+      pdf_drop_page_tree(session->ctx, pdf_specifics(session->ctx, session->doc));
     fz_drop_document(session->ctx, session->doc);
     fz_drop_context(session->ctx);
   }
@@ -522,6 +687,8 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
                           "tax portal it is usually the date of birth (or of incorporation) "
                           "written as eight digits, DDMMYYYY.");
   }
+  s->page_objects = load_page_map(s->ctx, s->doc);
+  if (repaired(*s)) throw_damaged(name);
   return s;
 }
 
@@ -535,7 +702,9 @@ int session_page_count(Session& s) {
 PageDrawing draw_page(Session& s, int index) {
   Collector collector;
   const Reports before = s.reports;
-  const int failed = try_run_page(s.ctx, s.doc, index, &collector);
+  const int page_object =
+      index >= 0 && static_cast<std::size_t>(index) < s.page_objects.size() ? s.page_objects[static_cast<std::size_t>(index)] : 0;
+  const int failed = try_run_page(s.ctx, s.doc, index, page_object, &collector);
   if (collector.out_of_memory) throw std::bad_alloc();
   if (collector.too_much) {
     throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +

@@ -91,6 +91,77 @@ std::string read_bytes(const std::string& path) {
   return out.str();
 }
 
+// A PDF whose page tree is built node by node; each page shows its label as its only text.
+class PageTree {
+ public:
+  PageTree() : objects_{"<< /Type /Catalog /Pages 3 0 R >>",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", ""} {}
+
+  // The root node's object number.
+  static constexpr int ROOT = 3;
+
+  // A page object of its own, under `parent`; returns its reference.
+  std::string page(int parent, const std::string& label) { return ref(add(page_body(parent, label))); }
+  // A page written inline in its parent's kids.
+  std::string inline_page(int parent, const std::string& label) { return page_body(parent, label); }
+  // A node of pages: reserve it, then set its kids with `node`.
+  int reserve() {
+    objects_.emplace_back();
+    return static_cast<int>(objects_.size());
+  }
+  // Sets a node's kids and /Count; `typed` false leaves out its /Type (MuPDF still reads it).
+  void node(int num, int parent, const std::vector<std::string>& kids, int count, bool typed = true) {
+    std::string body = typed ? "<< /Type /Pages" : "<<";
+    if (parent != 0) body += " /Parent " + ref(parent);
+    body += " /Kids [";
+    for (const auto& kid : kids) body += kid + " ";
+    body += "] /Count " + std::to_string(count) + " >>";
+    objects_[static_cast<std::size_t>(num - 1)] = body;
+  }
+  std::string write(const std::string& name) const { return write_file(name, pdf_file(objects_)); }
+
+  static std::string ref(int num) { return std::to_string(num) + " 0 R"; }
+
+ private:
+  int add(const std::string& body) {
+    objects_.push_back(body);
+    return static_cast<int>(objects_.size());
+  }
+  std::string page_body(int parent, const std::string& label) {
+    const std::string content = "BT /F1 12 Tf 50 780 Td (" + label + ") Tj ET";
+    const int contents = add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                             "\nendstream");
+    return "<< /Type /Page /Parent " + ref(parent) + " /MediaBox [0 0 595 842] /Contents " + ref(contents) +
+           " /Resources << /Font << /F1 2 0 R >> >> >>";
+  }
+
+  std::vector<std::string> objects_;
+};
+
+// The text of each page read, in the order delivered, and the failure that ended the read.
+struct TreeRead {
+  std::vector<std::string> texts;
+  std::string failure;
+};
+
+TreeRead read_texts(const std::string& path, int threads) {
+  TreeRead read;
+  ReadOptions options;
+  options.threads = threads;
+  try {
+    for_each_page(path, options, [&](Page&& page, int) { read.texts.push_back(page.text); });
+  } catch (const DamagedPdf& e) {
+    read.failure = e.what();
+  }
+  return read;
+}
+
+std::vector<std::string> labels(int first, int last) {
+  std::vector<std::string> out;
+  for (int i = first; i <= last; ++i) out.push_back("p" + std::to_string(i));
+  return out;
+}
+
 }  // namespace
 
 TEST(DrawnTables, StrokedAndFilledRulesReadTheSame) {
@@ -203,6 +274,105 @@ TEST(DrawnPages, ManyPagesEachWithItsOwnTable) {
       ASSERT_EQ(pages[static_cast<std::size_t>(i)].tables.size(), 1u);
       EXPECT_EQ(pages[static_cast<std::size_t>(i)].tables[0].rows, (std::vector<Row>{{"page " + std::to_string(i + 1)}}));
     }
+  }
+}
+
+TEST(PageTrees, PagesComeInDocumentOrderWhateverTheTreeShape) {
+  // Pages are found through MuPDF's page map when the tree suits it, else by a walk from the root
+  // for each page; both must give the same pages in the same order.
+  struct Case {
+    const char* what;
+    std::string path;
+    std::vector<std::string> texts;
+  };
+  std::vector<Case> cases;
+  {
+    PageTree t;  // 300 pages in one list
+    std::vector<std::string> kids;
+    for (const auto& label : labels(1, 300)) kids.push_back(t.page(PageTree::ROOT, label));
+    t.node(PageTree::ROOT, 0, kids, 300);
+    cases.push_back({"flat", t.write("flat.pdf"), labels(1, 300)});
+  }
+  {
+    PageTree t;  // nodes of uneven size, an empty node, pages between nodes
+    const int a = t.reserve(), b = t.reserve(), c = t.reserve(), empty = t.reserve();
+    t.node(a, PageTree::ROOT, {t.page(a, "p1"), t.page(a, "p2"), t.page(a, "p3")}, 3);
+    t.node(c, b, {t.page(c, "p5"), t.page(c, "p6")}, 2);
+    t.node(b, PageTree::ROOT, {PageTree::ref(c), t.page(b, "p7")}, 3);
+    t.node(empty, PageTree::ROOT, {}, 0);
+    t.node(PageTree::ROOT, 0,
+           {PageTree::ref(a), t.page(PageTree::ROOT, "p4"), PageTree::ref(b), PageTree::ref(empty),
+            t.page(PageTree::ROOT, "p8")},
+           8);
+    cases.push_back({"nested", t.write("nested.pdf"), labels(1, 8)});
+  }
+  {
+    PageTree t;  // one page object listed twice
+    const std::string first = t.page(PageTree::ROOT, "p1");
+    t.node(PageTree::ROOT, 0, {first, t.page(PageTree::ROOT, "p2"), first}, 3);
+    cases.push_back({"shared page", t.write("shared.pdf"), {"p1", "p2", "p1"}});
+  }
+  {
+    PageTree t;  // a page written inline: MuPDF's map holds object numbers only
+    t.node(PageTree::ROOT, 0,
+           {t.page(PageTree::ROOT, "p1"), t.inline_page(PageTree::ROOT, "p2"), t.page(PageTree::ROOT, "p3")}, 3);
+    cases.push_back({"inline page", t.write("inline.pdf"), labels(1, 3)});
+  }
+  {
+    PageTree t;  // 80 levels of single nodes, deeper than the map is built for (MuPDF reads 100)
+    int parent = PageTree::ROOT;
+    std::vector<int> chain;
+    for (int level = 0; level < 80; ++level) chain.push_back(t.reserve());
+    t.node(PageTree::ROOT, 0, {PageTree::ref(chain[0]), t.page(PageTree::ROOT, "p3")}, 3);
+    for (std::size_t level = 0; level < chain.size(); ++level) {
+      const int num = chain[level];
+      if (level + 1 < chain.size())
+        t.node(num, parent, {PageTree::ref(chain[level + 1])}, 2);
+      else
+        t.node(num, parent, {t.page(num, "p1"), t.page(num, "p2")}, 2);
+      parent = num;
+    }
+    cases.push_back({"deep", t.write("deep.pdf"), labels(1, 3)});
+  }
+  {
+    PageTree t;  // a node without /Type
+    const int a = t.reserve();
+    t.node(a, PageTree::ROOT, {t.page(a, "p2"), t.page(a, "p3")}, 2, false);
+    t.node(PageTree::ROOT, 0, {t.page(PageTree::ROOT, "p1"), PageTree::ref(a)}, 3);
+    cases.push_back({"untyped node", t.write("untyped.pdf"), labels(1, 3)});
+  }
+  for (const auto& c : cases) {
+    for (int threads : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+      const TreeRead read = read_texts(c.path, threads);
+      EXPECT_EQ(read.failure, "");
+      EXPECT_EQ(read.texts, c.texts);
+      EXPECT_EQ(page_count(c.path), static_cast<int>(c.texts.size()));
+    }
+  }
+}
+
+TEST(PageTrees, ATreeThatLiesFailsAtTheFirstMissingPage) {
+  // A /Count above the pages there are, and a node that holds itself: the pages before the
+  // missing one are delivered, then the read fails naming it.
+  PageTree short_tree;
+  short_tree.node(PageTree::ROOT, 0, {short_tree.page(PageTree::ROOT, "p1"), short_tree.page(PageTree::ROOT, "p2")}, 4);
+  PageTree cycle;
+  cycle.node(PageTree::ROOT, 0, {cycle.page(PageTree::ROOT, "p1"), PageTree::ref(PageTree::ROOT)}, 2);
+  struct Case {
+    std::string path;
+    std::vector<std::string> texts;
+    std::string message_part;
+  };
+  const Case cases[] = {{short_tree.write("short.pdf"), labels(1, 2), "Page 3 of "},
+                        {cycle.write("cycle.pdf"), labels(1, 1), "Page 2 of "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TreeRead read = read_texts(c.path, 1);
+    EXPECT_EQ(read.texts, c.texts);
+    EXPECT_NE(read.failure.find(c.message_part + std::filesystem::path(c.path).filename().string()),
+              std::string::npos)
+        << read.failure;
   }
 }
 

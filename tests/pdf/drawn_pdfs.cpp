@@ -96,9 +96,6 @@ std::string write_file(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-namespace {
-
-// A PDF file from its objects (numbered from 1, the first being the catalogue).
 std::string pdf_file(const std::vector<std::string>& objects) {
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
@@ -117,8 +114,6 @@ std::string pdf_file(const std::vector<std::string>& objects) {
          std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
-
-}  // namespace
 
 std::string pdf_with_content(const std::string& name, const std::string& content) {
   return write_file(name, pdf_file({
