@@ -6,11 +6,16 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +34,87 @@ struct Reports {
   int lost_content = 0;      // warnings that say content was skipped
 };
 
+namespace {
+
+// Content-stream tokens (operators and their operands) one page may run. MuPDF counts them in
+// the cookie's progress, from zero again at each stream it starts (the page's contents, each form
+// it draws). Measured: the generated statements' pages run 6,000 to 17,000, the fullest page of
+// the multipage sample 53,000, a page of 1,000,000 tiny rulings 6,000,000; the drawing budget
+// below stops any page before about 12,000,000 (2,000,000 rulings of six tokens). A page past
+// this runs operators that may draw nothing at all (a compressed stream of 200,000,000 path
+// operators never painted), which the drawing budget cannot see. MuPDF runs 15 to 60 million a
+// second here (that stream's 600,000,000 took 10 to 43 s), so such a page stops within 1.5 s.
+constexpr int MAX_PAGE_TOKENS = 20'000'000;
+
+// How often the watchdog looks at the running page's token count.
+constexpr std::chrono::milliseconds WATCH_INTERVAL{20};
+
+// Stops a page whose content runs on without calling the device, where the page's own checks
+// never run: while a page runs, it looks at the cookie's token count every WATCH_INTERVAL and
+// aborts the run once that count alone is past MAX_PAGE_TOKENS. It only reads the count; whether
+// the page fails is decided by the page's own total, so it only makes a failure come sooner.
+class Watchdog {
+ public:
+  Watchdog() = default;
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Watches the run that uses cookie until unwatch(); fired is set when it aborts the run.
+  void watch(fz_cookie* cookie, std::atomic<bool>* fired) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });  // the first page starts it
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      cookie_ = cookie;
+      fired_ = fired;
+      wake = idle_;
+    }
+    if (wake) changed_.notify_all();  // pages read back to back need no wake-up each
+  }
+
+  void unwatch() noexcept {
+    std::lock_guard lock(mutex_);
+    cookie_ = nullptr;
+    fired_ = nullptr;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+      if (cookie_ == nullptr) {
+        idle_ = true;
+        changed_.wait(lock);
+        idle_ = false;
+        continue;
+      }
+      changed_.wait_for(lock, WATCH_INTERVAL);
+      if (cookie_ != nullptr && std::atomic_ref<int>(cookie_->progress).load() > MAX_PAGE_TOKENS) {
+        fired_->store(true);
+        std::atomic_ref<int>(cookie_->abort).store(1);
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  fz_cookie* cookie_ = nullptr;
+  std::atomic<bool>* fired_ = nullptr;
+  bool quit_ = false;
+  bool idle_ = false;  // waiting for a page, without a time limit
+  std::thread thread_;
+};
+
+}  // namespace
+
 struct Session {
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
@@ -37,6 +123,7 @@ struct Session {
   // The page objects' numbers in page order, when MuPDF's page map is loaded (see
   // load_page_map); empty when pages are looked up from the root of the page tree each time.
   std::vector<int> page_objects;
+  Watchdog watchdog;
 };
 
 namespace {
@@ -128,6 +215,11 @@ struct Collector {
   std::size_t calls = 0;
   bool too_much = false;
   fz_cookie cookie{};
+  // Content-stream tokens run so far, taken from the cookie at each device call (MuPDF starts
+  // its count again at each stream); over MAX_PAGE_TOKENS the run is stopped and the page fails.
+  std::size_t tokens = 0;
+  bool too_many_tokens = false;
+  std::atomic<bool> watchdog_fired{false};  // the watchdog saw one stream alone run too many
   // The text object seen last: text that is both filled and stroked (fake bold), or filled and
   // used as a clip, reaches the device twice and is collected once.
   const fz_text* last_text = nullptr;
@@ -146,14 +238,27 @@ Collector& collector_of(fz_device* dev) { return *reinterpret_cast<CollectorDevi
 bool within_budget(Collector& c) noexcept {
   if (!c.too_much && c.calls + c.drawing.rulings.size() + c.drawing.glyphs.size() > MAX_PAGE_ITEMS) {
     c.too_much = true;
-    c.cookie.abort = 1;
+    std::atomic_ref<int>(c.cookie.abort).store(1);
   }
   return !c.too_much;
+}
+
+// Adds the tokens MuPDF has run since the last call to the page's total, and stops the run once
+// the total is over MAX_PAGE_TOKENS. Runs before each device call: a form's clip to its bounding
+// box comes just before MuPDF starts counting the form's stream from zero, so no count is lost.
+void take_tokens(Collector& c) noexcept {
+  const int run = std::atomic_ref<int>(c.cookie.progress).exchange(0);
+  if (run > 0) c.tokens += static_cast<std::size_t>(run);
+  if (!c.too_many_tokens && c.tokens > static_cast<std::size_t>(MAX_PAGE_TOKENS)) {
+    c.too_many_tokens = true;
+    std::atomic_ref<int>(c.cookie.abort).store(1);
+  }
 }
 
 // Counts one device call against the budget; false when the page is over it.
 bool count_call(Collector& c) noexcept {
   ++c.calls;
+  take_tokens(c);
   return within_budget(c);
 }
 
@@ -704,11 +809,20 @@ PageDrawing draw_page(Session& s, int index) {
   const Reports before = s.reports;
   const int page_object =
       index >= 0 && static_cast<std::size_t>(index) < s.page_objects.size() ? s.page_objects[static_cast<std::size_t>(index)] : 0;
+  s.watchdog.watch(&collector.cookie, &collector.watchdog_fired);
   const int failed = try_run_page(s.ctx, s.doc, index, page_object, &collector);
+  s.watchdog.unwatch();
+  take_tokens(collector);
   if (collector.out_of_memory) throw std::bad_alloc();
   if (collector.too_much) {
     throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
                      " draws more than 2,000,000 lines, shapes and characters, far more than any "
+                     "statement page, so it cannot be read. Check that the file is the Form 26AS "
+                     "statement; if it is, download it again and retry.");
+  }
+  if (collector.too_many_tokens || collector.watchdog_fired) {
+    throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
+                     " holds more than 20,000,000 drawing instructions, far more than any "
                      "statement page, so it cannot be read. Check that the file is the Form 26AS "
                      "statement; if it is, download it again and retry.");
   }

@@ -453,6 +453,59 @@ TEST(Failures, APageThatDrawsWithoutEndFails) {
       << f.message;
 }
 
+TEST(Failures, APageThatRunsTooManyInstructionsFails) {
+  // Path operators that are never painted call no device, so only their count can stop them.
+  // Up to 20,000,000 instructions (operators and operands) a page reads; past that it fails,
+  // whether they come in one compressed stream or in a form drawn again and again (MuPDF counts
+  // each stream from zero).
+  const std::string moves = [] {
+    std::string s;
+    for (int i = 0; i < 1'000'000; ++i) s += "0 0 m\n";  // 3,000,000 instructions
+    return s;
+  }();
+  const auto form_page = [&](const std::string& name, int draws) {
+    std::string content;
+    for (int i = 0; i < draws; ++i) content += "/X Do\n";
+    return write_file(name, pdf_file({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /XObject << /X 5 0 R >> >> >>",
+        deflated_stream(content),
+        deflated_stream(moves, "/Type /XObject /Subtype /Form /BBox [0 0 595 842]"),
+    }));
+  };
+  std::string seven_streams;
+  for (int i = 0; i < 7; ++i) seven_streams += moves;  // 21,000,000 in one stream
+  struct Case {
+    std::string path;
+    bool fails;
+  };
+  const Case cases[] = {
+      {write_file("one_stream.pdf", pdf_file({
+                      "<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+                      deflated_stream(seven_streams),
+                  })),
+       true},
+      {form_page("form_drawn_7_times.pdf", 7), true},
+      {form_page("form_drawn_6_times.pdf", 6), false},
+  };
+  for (const auto& c : cases) {
+    const Failure f = failure_of(c.path);
+    if (!c.fails) {
+      EXPECT_EQ(f.kind, "none") << c.path << ": " << f.message;
+      continue;
+    }
+    EXPECT_EQ(f.kind, "DamagedPdf") << c.path << ": " << f.message;
+    const std::string name = std::filesystem::path(c.path).filename().string();
+    EXPECT_NE(f.message.find("Page 1 of " + name + " holds more than 20,000,000 drawing instructions"),
+              std::string::npos)
+        << f.message;
+  }
+}
+
 TEST(Passwords, NeededWrongRightAndOwnerOnly) {
   const auto plain = write_pdf("plain.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
   const std::string password = "16061977";

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -113,6 +114,17 @@ std::string pdf_file(const std::vector<std::string>& objects) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+std::string deflated_stream(const std::string& data, const std::string& extra) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  const int rc = compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                           reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 1);
+  EXPECT_EQ(rc, Z_OK);
+  packed.resize(size);
+  return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode " + extra + " >>\nstream\n" +
+         packed + "\nendstream";
 }
 
 std::string pdf_with_content(const std::string& name, const std::string& content) {

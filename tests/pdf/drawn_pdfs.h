@@ -46,6 +46,8 @@ std::string write_file(const std::string& name, const std::string& bytes);
 // A PDF file from its objects' bodies (numbered from 1, the first being the catalogue), with a
 // correct cross-reference table.
 std::string pdf_file(const std::vector<std::string>& objects);
+// A stream object holding data compressed with /FlateDecode; extra entries go into its dictionary.
+std::string deflated_stream(const std::string& data, const std::string& extra = "");
 // A one-page A4 PDF written by hand around the given content stream, with Helvetica as /F1.
 std::string pdf_with_content(const std::string& name, const std::string& content);
 // A three-page PDF whose second page is broken: its content stream does not decompress
