@@ -33,11 +33,17 @@ ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password, const Progress& progress) {
   refuse_output_over_input(inp, out);
   ensure_writable(out);
-  StatementContent content = read_pdf(inp, password, progress, reading_threads());
-  WorkbookResult built = build_workbook(std::move(content.part_rows), content.meta, out);
+  // The part rows wait in temporary files beside the output while the pages are read, so memory
+  // stays the same however long the statement is.
+  RowStore store = open_row_store(out);
+  Meta meta = read_statement(inp, password, progress, reading_threads(),
+                             [&](const std::string& numeral, std::vector<RawRow>&& rows) {
+                               store_rows(store, numeral, rows);
+                             });
+  WorkbookResult built = build_workbook(source_of(store), meta, out);
   ConversionResult result;
-  result.meta = std::move(content.meta);
-  result.rows = summarize(built.parsed);
+  result.meta = std::move(meta);
+  result.rows = summarize(built.parts);
   result.credit = built.credit;
   return result;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "statement/types.h"
+#include "workbook/tally.h"
 
 namespace form26as {
 
@@ -45,6 +46,9 @@ ConversionResult convert(const std::string& inp, const std::string& out,
 
 // The per-part summary rows of a parsed statement.
 std::vector<SummaryRow> summarize(const Parsed& parsed);
+
+// The same from the tally the workbook builder keeps of each part.
+std::vector<SummaryRow> summarize(const Tally& tally);
 
 // The input path with a final ".pdf" (any case) removed and "_26AS.xlsx" appended.
 std::string default_out(const std::string& inp);

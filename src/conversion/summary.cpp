@@ -13,9 +13,9 @@ constexpr std::string_view DEFAULT_PAYABLE = "Default payable";
 constexpr std::string_view INFO = "Info";
 
 // The "Total Default" of Part X's first record: a number, a text, or absent.
-Value default_total(const std::vector<Record>& records) {
-  if (records.empty()) return Absent{};
-  for (const auto& [key, value] : records.front().entries) {
+Value default_total(const std::optional<Record>& first) {
+  if (!first) return Absent{};
+  for (const auto& [key, value] : first->entries) {
     if (key.find(TOTAL_DEFAULT) != std::string::npos) return to_number(value);
   }
   return Absent{};
@@ -23,27 +23,29 @@ Value default_total(const std::vector<Record>& records) {
 
 }  // namespace
 
-std::vector<SummaryRow> summarize(const Parsed& parsed) {
+std::vector<SummaryRow> summarize(const Tally& tally) {
   std::vector<SummaryRow> rows;
-  for (const auto& part : parsed) {
-    if (part.parties.empty() && part.transactions.empty()) continue;
+  for (const auto& part : tally) {
+    if (part.parties.empty() && part.transactions == 0) continue;
     SummaryRow row;
     row.part = part.numeral;
     row.desc = std::string(part_name(part.numeral).value_or(""));
-    row.rows = static_cast<std::int64_t>(part.transactions.size());
+    row.rows = static_cast<std::int64_t>(part.transactions);
     if (part.numeral == "X") {
       row.parties = std::string("-");
-      row.total = default_total(part.transactions);
+      row.total = default_total(part.first_transaction);
       row.nature = std::string(DEFAULT_PAYABLE);
     } else {
       row.parties = static_cast<std::int64_t>(part.parties.size());
       // The same per-part sum the Index sheet and the credit total use.
-      row.total = part_sums(part).deposited;
+      row.total = part_sums(part.parties).deposited;
       row.nature = std::string(part_nature(part.numeral).value_or(INFO));
     }
     rows.push_back(std::move(row));
   }
   return rows;
 }
+
+std::vector<SummaryRow> summarize(const Parsed& parsed) { return summarize(tally_of(parsed)); }
 
 }  // namespace form26as

@@ -28,16 +28,6 @@ CompressedRow compress(const RawRow& row) {
   return out;
 }
 
-CompressedRow compress(RawRow&& row) {
-  CompressedRow out;
-  out.reserve(row.size());
-  for (auto& cell : row) {
-    if (cell) out.push_back(std::move(*cell));
-  }
-  RawRow().swap(row);
-  return out;
-}
-
 namespace {
 
 bool mentions_name_of(const CompressedRow& row) {
@@ -80,62 +70,60 @@ Record pair_row(const CompressedRow& header, const CompressedRow& row) {
   return record;
 }
 
-namespace {
-
-// The block parser over rows 0..count-1, each given compressed by row_at.
-BlockPart parse_block(std::size_t count, const std::function<CompressedRow(std::size_t)>& row_at) {
-  BlockPart result;
-  std::optional<CompressedRow> party_cols;
-  std::optional<CompressedRow> txn_cols;
-  // The context entries of the current party; a party record never changes once read, so they
-  // are worked out once per party rather than once per transaction.
-  std::optional<std::vector<std::pair<std::string, Value>>> context;
-  bool expecting = false;
-
-  for (std::size_t i = 0; i < count; ++i) {
-    CompressedRow row = row_at(i);
-    switch (classify(row)) {
-      case RowKind::party_header:
-        party_cols = std::move(row);
-        expecting = true;
-        break;
-      case RowKind::txn_header:
-        txn_cols = std::move(row);
-        expecting = false;
-        break;
-      case RowKind::gross:
-      case RowKind::blank:
-      case RowKind::other:
-        break;
-      case RowKind::data:
-        if (expecting) {
-          result.parties.push_back(pair_row(*party_cols, row));
-          context = context_entries(result.parties.back());
-        } else if (txn_cols) {
-          Record txn = pair_row(*txn_cols, row);
-          if (context) {
-            for (const auto& [key, value] : *context) record_set(txn, key, value);
-          }
-          result.transactions.push_back(std::move(txn));
-        }
-        expecting = false;
-        break;
+Made read_row(PartParser& parser, CompressedRow&& row, Record& record) {
+  const RowKind kind = classify(row);
+  if (parser.flat) {
+    if (kind == RowKind::txn_header) {
+      parser.txn_cols = std::move(row);
+    } else if (kind == RowKind::data && parser.txn_cols) {
+      record = pair_row(*parser.txn_cols, row);
+      return Made::transaction;
     }
+    return Made::nothing;
   }
-  return result;
+  switch (kind) {
+    case RowKind::party_header:
+      parser.party_cols = std::move(row);
+      parser.expecting = true;
+      return Made::nothing;
+    case RowKind::txn_header:
+      parser.txn_cols = std::move(row);
+      parser.expecting = false;
+      return Made::nothing;
+    case RowKind::gross:
+    case RowKind::blank:
+    case RowKind::other:
+      return Made::nothing;
+    case RowKind::data:
+      break;
+  }
+  if (parser.expecting) {
+    parser.expecting = false;
+    record = pair_row(*parser.party_cols, row);
+    parser.context = context_entries(record);
+    return Made::party;
+  }
+  if (!parser.txn_cols) return Made::nothing;
+  record = pair_row(*parser.txn_cols, row);
+  if (parser.context) {
+    for (const auto& [key, value] : *parser.context) record_set(record, key, value);
+  }
+  return Made::transaction;
 }
 
-// The flat parser over rows 0..count-1, each given compressed by row_at.
-std::vector<Record> parse_flat(std::size_t count, const std::function<CompressedRow(std::size_t)>& row_at) {
-  std::vector<Record> result;
-  std::optional<CompressedRow> cols;
+namespace {
+
+// Runs a parser over rows 0..count-1, each given compressed by row_at.
+BlockPart parse_rows(bool flat, std::size_t count, const std::function<CompressedRow(std::size_t)>& row_at) {
+  PartParser parser;
+  parser.flat = flat;
+  BlockPart result;
+  Record record;
   for (std::size_t i = 0; i < count; ++i) {
-    CompressedRow row = row_at(i);
-    RowKind kind = classify(row);
-    if (kind == RowKind::txn_header) {
-      cols = std::move(row);
-    } else if (kind == RowKind::data && cols) {
-      result.push_back(pair_row(*cols, row));
+    switch (read_row(parser, row_at(i), record)) {
+      case Made::party: result.parties.push_back(std::move(record)); break;
+      case Made::transaction: result.transactions.push_back(std::move(record)); break;
+      case Made::nothing: break;
     }
   }
   return result;
@@ -144,23 +132,11 @@ std::vector<Record> parse_flat(std::size_t count, const std::function<Compressed
 }  // namespace
 
 BlockPart parse_block_part(const std::vector<RawRow>& rows) {
-  return parse_block(rows.size(), [&](std::size_t i) { return compress(rows[i]); });
-}
-
-BlockPart parse_block_part(std::vector<RawRow>&& rows) {
-  BlockPart result = parse_block(rows.size(), [&](std::size_t i) { return compress(std::move(rows[i])); });
-  std::vector<RawRow>().swap(rows);
-  return result;
+  return parse_rows(false, rows.size(), [&](std::size_t i) { return compress(rows[i]); });
 }
 
 std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
-  return parse_flat(rows.size(), [&](std::size_t i) { return compress(rows[i]); });
-}
-
-std::vector<Record> parse_flat_part(std::vector<RawRow>&& rows) {
-  std::vector<Record> result = parse_flat(rows.size(), [&](std::size_t i) { return compress(std::move(rows[i])); });
-  std::vector<RawRow>().swap(rows);
-  return result;
+  return parse_rows(true, rows.size(), [&](std::size_t i) { return compress(rows[i]); }).transactions;
 }
 
 }  // namespace form26as

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,6 @@ struct BlockPart {
 // Removes the absent cells of a row.
 CompressedRow compress(const RawRow& row);
 
-// The same, taking the texts out of the row and leaving it empty.
-CompressedRow compress(RawRow&& row);
-
 // The kind of a compressed row.
 RowKind classify(const CompressedRow& row);
 
@@ -48,16 +46,27 @@ RowKind classify(const CompressedRow& row);
 // its first position and takes the later value.
 Record pair_row(const CompressedRow& header, const CompressedRow& row);
 
+// A part's parser between two rows: the latest header of each kind, the current party's context
+// entries, and whether the next data row is a party row.
+struct PartParser {
+  bool flat = false;  // the flat part (X): transactions only, under the latest transaction header
+  std::optional<CompressedRow> party_cols;
+  std::optional<CompressedRow> txn_cols;
+  std::optional<std::vector<std::pair<std::string, Value>>> context;
+  bool expecting = false;
+};
+
+// What one row makes.
+enum class Made { nothing, party, transaction };
+
+// Reads a part's next row; a party or transaction it makes is put in record. Feeding a part's
+// rows one by one gives the same records as parse_block_part or parse_flat_part on all of them.
+Made read_row(PartParser& parser, CompressedRow&& row, Record& record);
+
 // Parses a block part (I to IX): party rows under party headers, transactions under theirs.
 BlockPart parse_block_part(const std::vector<RawRow>& rows);
 
-// The same, letting each raw row go as soon as it is read (less memory on long parts).
-BlockPart parse_block_part(std::vector<RawRow>&& rows);
-
 // Parses the flat part (X): data rows under the latest transaction header.
 std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows);
-
-// The same, letting each raw row go as soon as it is read.
-std::vector<Record> parse_flat_part(std::vector<RawRow>&& rows);
 
 }  // namespace form26as

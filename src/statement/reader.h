@@ -62,4 +62,12 @@ StatementContent read_pdf(const std::string& path,
                           const std::optional<std::string>& password = std::nullopt,
                           const PageProgress& progress = {}, int threads = 1);
 
+// Receives the rows one page adds to a part, page by page in order; called on the reading thread.
+using PageRows = std::function<void(const std::string& numeral, std::vector<RawRow>&& rows)>;
+
+// The same reading, handing each page's part rows to on_rows instead of keeping them: the rows a
+// part receives, in order, are its rows in read_pdf's part_rows. Gives the header details.
+Meta read_statement(const std::string& path, const std::optional<std::string>& password,
+                    const PageProgress& progress, int threads, const PageRows& on_rows);
+
 }  // namespace form26as

@@ -1,5 +1,7 @@
 #include "workbook/build_workbook.h"
 
+#include "statement/catalogue.h"
+#include "statement/part_parser.h"
 #include "workbook/consolidated.h"
 #include "workbook/index_sheet.h"
 #include "workbook/part_sheet.h"
@@ -21,15 +23,65 @@ struct Cleanup {
   }
 };
 
-// Writes one finished sheet and lets its memory go.
-void emit(XlsxBook& book, Sheet sheet) {
-  sheet.gridlines = true;
-  lxw_worksheet* ws = add_sheet(book, sheet.name);
-  write_sheet(book, ws, std::move(sheet));
+// A part's parser over the rows of a cursor, one record at a time.
+struct RecordReader {
+  RowCursor cursor;
+  PartParser parser;
+  Record record;
+
+  RecordReader(const PartSource& source, const std::string& numeral) : cursor(source(numeral)) {
+    parser.flat = numeral == "X";
+  }
+
+  // The kind of the next record, which is left in record; nothing after the last row.
+  Made next() {
+    while (const RawRow* raw = cursor()) {
+      Made made = read_row(parser, compress(*raw), record);
+      if (made != Made::nothing) return made;
+    }
+    return Made::nothing;
+  }
+};
+
+// First reading of a part: its parties, its counts and the columns of its sheet.
+PartTally gather(const PartSource& source, const std::string& numeral, PartColumns& columns) {
+  PartTally tally;
+  tally.numeral = numeral;
+  RecordReader reader(source, numeral);
+  for (Made made = reader.next(); made != Made::nothing; made = reader.next()) {
+    if (made == Made::party) {
+      tally.parties.push_back(std::move(reader.record));
+    } else {
+      add_columns(columns, reader.record);
+      add_transaction(tally, reader.record);
+    }
+  }
+  return tally;
 }
 
-WorkbookResult build(const PartRows& part_rows, PartRows* release, const Meta& meta,
-                     const std::string& out_path) {
+// Second reading of a part: its sheet, written in batches of rows as its transactions come.
+void write_part_sheet(XlsxBook& book, const PartSource& source, const PartTally& tally,
+                      const PartColumns& columns) {
+  SheetStream stream = start_sheet(book, add_sheet(book, "Part " + tally.numeral));
+  RecordReader reader(source, tally.numeral);
+  auto next = [&]() -> const Record& {
+    Made made = reader.next();
+    while (made == Made::party) made = reader.next();
+    if (made == Made::nothing) {
+      throw WorkbookError("cannot write " + book.target + ": Part " + tally.numeral +
+                          " gave fewer transactions on its second reading");
+    }
+    return reader.record;
+  };
+  Sheet sheet = part_sheet(tally.numeral, columns, tally.transactions, next,
+                           [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
+  sheet.gridlines = true;
+  finish_sheet(stream, std::move(sheet));
+}
+
+}  // namespace
+
+WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const std::string& out_path) {
   ensure_writable(out_path);
   const std::string tmp = make_temp_beside(out_path);
   XlsxBook book;
@@ -40,39 +92,34 @@ WorkbookResult build(const PartRows& part_rows, PartRows* release, const Meta& m
   lxw_worksheet* index_ws = add_sheet(book, "Index");
 
   WorkbookResult result;
-  // The raw rows are not needed once parsed: when they may go, each goes as soon as it is read.
-  result.parsed = release ? parse_parts(std::move(*release)) : parse_parts(part_rows);
-  std::vector<Record> consolidated = consolidated_records(result.parsed);
-
-  for (const ParsedPart& part : result.parsed) {
-    if (part.transactions.empty()) continue;
-    // Long parts go out in batches of rows as the table is built.
-    SheetStream stream = start_sheet(book, add_sheet(book, "Part " + part.numeral));
-    Sheet sheet = part_sheet(part, [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
-    sheet.gridlines = true;
-    finish_sheet(stream, std::move(sheet));
+  std::vector<PartColumns> columns(PART_ORDER.size());
+  for (std::size_t k = 0; k < PART_ORDER.size(); ++k) {
+    result.parts.push_back(gather(source, std::string(PART_ORDER[k]), columns[k]));
   }
-  if (!consolidated.empty()) emit(book, consolidated_sheet(consolidated));
 
-  Sheet index = index_sheet(result.parsed, meta);
+  for (std::size_t k = 0; k < result.parts.size(); ++k) {
+    if (result.parts[k].transactions > 0) write_part_sheet(book, source, result.parts[k], columns[k]);
+  }
+  std::vector<Record> consolidated = consolidated_records(result.parts);
+  if (!consolidated.empty()) {
+    Sheet sheet = consolidated_sheet(consolidated);
+    sheet.gridlines = true;
+    write_sheet(book, add_sheet(book, sheet.name), std::move(sheet));
+  }
+
+  Sheet index = index_sheet(result.parts, meta);
   index.gridlines = true;
   write_sheet(book, index_ws, std::move(index));
 
-  result.credit = credit_total(result.parsed);
+  result.credit = credit_total(result.parts);
   close_book(book);
   commit_temp(tmp, out_path);
   cleanup.saved = true;
   return result;
 }
 
-}  // namespace
-
 WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path) {
-  return build(part_rows, nullptr, meta, out_path);
-}
-
-WorkbookResult build_workbook(PartRows&& part_rows, const Meta& meta, const std::string& out_path) {
-  return build(part_rows, &part_rows, meta, out_path);
+  return build_workbook(source_of(part_rows), meta, out_path);
 }
 
 }  // namespace form26as

@@ -4,23 +4,27 @@
 #include <string>
 
 #include "statement/types.h"
-#include "workbook/errors.h"  // WorkbookError, the one failure of this folder
-#include "workbook/save.h"    // ensure_writable, to check the output path before a long run
+#include "workbook/errors.h"     // WorkbookError, the one failure of this folder
+#include "workbook/row_store.h"  // PartSource, RowStore: part rows kept out of memory
+#include "workbook/save.h"       // ensure_writable, to check the output path before a long run
+#include "workbook/tally.h"
 
 namespace form26as {
 
 struct WorkbookResult {
-  Parsed parsed;        // all ten parts, in PART_ORDER
+  Tally parts;          // all ten parts, in PART_ORDER
   double credit = 0.0;  // unrounded sum of the deposited totals of the "Credit" parts
 };
 
 // Parses every part, writes the Index, part and Consolidated sheets, and saves to out_path
 // atomically (nothing is left at out_path on failure; an existing file stays untouched).
+// Each part's rows are read twice from source: once to count and gather, once to write; only
+// parties and counts stay in memory, so a long statement costs little more than a short one.
 // Fails with WorkbookError: output not writable (checked first), a text over 32,767 characters,
 // a total beyond the range of a number, a sheet over 1,048,576 rows, or a library error.
-WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path);
+WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const std::string& out_path);
 
-// The same, releasing the raw rows as soon as they are parsed (less memory on long statements).
-WorkbookResult build_workbook(PartRows&& part_rows, const Meta& meta, const std::string& out_path);
+// The same for part rows in memory.
+WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path);
 
 }  // namespace form26as

@@ -28,13 +28,8 @@ const std::vector<std::string>& consolidated_headers() {
   return HEADERS;
 }
 
-std::vector<Record> consolidated_records(const ParsedPart& part) {
-  // Transactions per party name, counted once for the whole part.
-  std::map<Value, std::int64_t> per_name;
-  for (const Record& txn : part.transactions) {
-    const Value* name = record_find(txn, PARTY_NAME_KEY);
-    ++per_name[name ? *name : Value()];
-  }
+std::vector<Record> consolidated_records(const PartTally& part) {
+  const auto& per_name = part.per_party_name;
   const std::string nature(part_nature(part.numeral).value_or(""));
   std::vector<Record> records;
   records.reserve(part.parties.size());
@@ -58,9 +53,9 @@ std::vector<Record> consolidated_records(const ParsedPart& part) {
   return records;
 }
 
-std::vector<Record> consolidated_records(const Parsed& parsed) {
+std::vector<Record> consolidated_records(const Tally& tally) {
   std::vector<Record> all;
-  for (const ParsedPart& part : parsed) {
+  for (const PartTally& part : tally) {
     if (part.numeral == "X") continue;
     std::vector<Record> records = consolidated_records(part);
     for (Record& r : records) all.push_back(std::move(r));

@@ -5,6 +5,7 @@
 
 #include "statement/types.h"
 #include "workbook/sheet.h"
+#include "workbook/tally.h"
 
 namespace form26as {
 
@@ -13,10 +14,10 @@ const std::vector<std::string>& consolidated_headers();
 
 // The consolidated records of one block part, in party order ("# Txns" counts the part's
 // transactions whose "_Party Name" equals the party's name, absent matching absent).
-std::vector<Record> consolidated_records(const ParsedPart& part);
+std::vector<Record> consolidated_records(const PartTally& part);
 
 // The consolidated records of all parties of Parts I to IX, by part, then party order.
-std::vector<Record> consolidated_records(const Parsed& parsed);
+std::vector<Record> consolidated_records(const Tally& tally);
 
 // The sheet "Consolidated": table, widths, panes, filter, and the SUMIF credit note below it.
 Sheet consolidated_sheet(const std::vector<Record>& records);

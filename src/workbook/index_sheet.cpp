@@ -37,16 +37,16 @@ Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
 
 }  // namespace
 
-PartSums part_sums(const ParsedPart& part) {
-  return PartSums{sum_of(part.parties, {"Total Amount", "Total Transaction"}), sum_of(part.parties, {"Total Tax"}),
-                  sum_of(part.parties, {"Total TDS", "Total TCS"})};
+PartSums part_sums(const std::vector<Record>& parties) {
+  return PartSums{sum_of(parties, {"Total Amount", "Total Transaction"}), sum_of(parties, {"Total Tax"}),
+                  sum_of(parties, {"Total TDS", "Total TCS"})};
 }
 
-double credit_total(const Parsed& parsed) {
+double credit_total(const Tally& tally) {
   double credit = 0.0;
-  for (const ParsedPart& part : parsed) {
-    if (part.parties.empty() && part.transactions.empty()) continue;
-    if (is_credit_part(part.numeral)) credit += part_sums(part).deposited;
+  for (const PartTally& part : tally) {
+    if (part.parties.empty() && part.transactions == 0) continue;
+    if (is_credit_part(part.numeral)) credit += part_sums(part.parties).deposited;
   }
   return credit;
 }
@@ -59,7 +59,7 @@ double round2(double x) {
   return rounded;
 }
 
-Sheet index_sheet(const Parsed& parsed, const Meta& meta) {
+Sheet index_sheet(const Tally& tally, const Meta& meta) {
   Sheet sheet = make_sheet("Index");
 
   merge(sheet, Range{1, 1, 1, 6});
@@ -87,15 +87,15 @@ Sheet index_sheet(const Parsed& parsed, const Meta& meta) {
 
   double credit = 0.0;
   row = header_row + 1;
-  for (const ParsedPart& part : parsed) {
-    if (part.parties.empty() && part.transactions.empty()) continue;
-    const PartSums sums = part_sums(part);
+  for (const PartTally& part : tally) {
+    if (part.parties.empty() && part.transactions == 0) continue;
+    const PartSums sums = part_sums(part.parties);
     const std::array<Value, 8> values = {
         Value(part.numeral),
         Value(std::string(part_name(part.numeral).value_or(""))),
         Value(std::string(part_nature(part.numeral).value_or("Info"))),
         Value(static_cast<std::int64_t>(part.parties.size())),
-        Value(static_cast<std::int64_t>(part.transactions.size())),
+        Value(static_cast<std::int64_t>(part.transactions)),
         sum_value(sums.amount),
         sum_value(sums.tax),
         sum_value(sums.deposited)};

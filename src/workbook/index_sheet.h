@@ -3,6 +3,7 @@
 
 #include "statement/types.h"
 #include "workbook/sheet.h"
+#include "workbook/tally.h"
 
 namespace form26as {
 
@@ -13,16 +14,16 @@ struct PartSums {
   double deposited = 0.0;  // "Total TDS", "Total TCS"
 };
 
-// The three sums of a part.
-PartSums part_sums(const ParsedPart& part);
+// The three sums over a part's party records.
+PartSums part_sums(const std::vector<Record>& parties);
 
 // The sum of the deposited sums of the "Credit" parts (I, IV, VI), unrounded.
-double credit_total(const Parsed& parsed);
+double credit_total(const Tally& tally);
 
 // x rounded to two decimals: the nearest two-decimal value to the exact double, ties to even.
 double round2(double x);
 
 // The Index sheet of a parsed statement and its header details.
-Sheet index_sheet(const Parsed& parsed, const Meta& meta);
+Sheet index_sheet(const Tally& tally, const Meta& meta);
 
 }  // namespace form26as

@@ -1,7 +1,10 @@
-// Parsing every statement part, and the sheet of one part's transactions.
+// The sheet of one part's transactions.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "statement/types.h"
@@ -10,22 +13,30 @@
 
 namespace form26as {
 
-// All ten parts in PART_ORDER: Part X through the flat parser (no parties), the rest through
-// the block parser; a part missing from part_rows is parsed as no rows.
-Parsed parse_parts(const PartRows& part_rows);
-
-// The same, letting the raw rows go as they are parsed; part_rows is left empty.
-Parsed parse_parts(PartRows&& part_rows);
-
 // "PART-I  |  Tax Deducted at Source  |  Credit"; "Info" for a part without a nature.
 std::string part_title(const std::string& numeral);
 
+// The columns of a part's sheet, gathered transaction by transaction.
+struct PartColumns {
+  std::array<bool, 3> context{};            // "_Party Name", "_TAN / PAN", "_Acknowledgement" seen
+  std::vector<std::string> statement_cols;  // the statement's own columns, in first-seen order
+  std::unordered_set<std::string> seen;     // the same, to look up
+};
+
+// Adds the columns of one more transaction.
+void add_columns(PartColumns& columns, const Record& txn);
+
 // The headers of a part's sheet: the context columns that some transaction carries, then every
 // statement column once, in first-seen order.
-std::vector<std::string> part_headers(const std::vector<Record>& transactions);
+std::vector<std::string> part_headers(const PartColumns& columns);
 
-// The sheet "Part <numeral>" with the part's transactions: table, widths, panes, filter.
-// rows_done, when given, gets the data rows in batches as they are finished (see write_table).
-Sheet part_sheet(const ParsedPart& part, const RowsDone& rows_done = {});
+// Gives the part's next transaction, in order; the record stays valid until the next call.
+using NextRecord = std::function<const Record&()>;
+
+// The sheet "Part <numeral>" of count transactions taken one by one from next: table, widths,
+// panes, filter. rows_done, when given, gets the data rows in batches as they are finished
+// (see write_table), so a long part never sits in memory whole.
+Sheet part_sheet(const std::string& numeral, const PartColumns& columns, std::size_t count,
+                 const NextRecord& next, const RowsDone& rows_done = {});
 
 }  // namespace form26as

@@ -142,17 +142,6 @@ TEST(BlockParser, StateMachineCases) {
     for (const auto& t : r.transactions) txns.push_back(ctx(t));
     EXPECT_EQ(parties, c.party_names) << c.name;
     EXPECT_EQ(txns, c.txn_first_and_party) << c.name;
-
-    // The parser that consumes its rows gives the same records and leaves the rows empty.
-    std::vector<RawRow> rows = c.rows;
-    auto consumed = parse_block_part(std::move(rows));
-    EXPECT_TRUE(rows.empty()) << c.name;
-    ASSERT_EQ(consumed.parties.size(), r.parties.size()) << c.name;
-    ASSERT_EQ(consumed.transactions.size(), r.transactions.size()) << c.name;
-    for (std::size_t i = 0; i < r.parties.size(); ++i) EXPECT_EQ(flat(consumed.parties[i]), flat(r.parties[i])) << c.name;
-    for (std::size_t i = 0; i < r.transactions.size(); ++i) {
-      EXPECT_EQ(flat(consumed.transactions[i]), flat(r.transactions[i])) << c.name;
-    }
   }
 }
 
@@ -208,10 +197,4 @@ TEST(FlatParser, HeaderRulesAndSkippedRows) {
   EXPECT_EQ(flat(r[1]), (Flat{{"Sr. No.", "2"}, {"Financial Year", "2024-25"}, {"Short Payment", "10.00"}}));
   EXPECT_EQ(flat(r[2]), (Flat{{"Sr. No.", "1"}, {"TANs", "MUMI10105E"}, {"Short Payment", "5.00"}}));
   for (const auto& rec : r) EXPECT_EQ(record_find(rec, "_Party Name"), nullptr);
-
-  std::vector<RawRow> consumed_rows = rows;
-  auto consumed = parse_flat_part(std::move(consumed_rows));
-  EXPECT_TRUE(consumed_rows.empty());
-  ASSERT_EQ(consumed.size(), r.size());
-  for (std::size_t i = 0; i < r.size(); ++i) EXPECT_EQ(flat(consumed[i]), flat(r[i]));
 }

@@ -111,7 +111,7 @@ TEST(AtomicSave, ReplacesAnExistingFileAndLeavesNothingElse) {
   spit(path, "old");
   ::chmod(path.c_str(), 0640);
   WorkbookResult r = build_workbook(flat_rows({"x"}), {}, path);
-  EXPECT_EQ(r.parsed.size(), 10u);
+  EXPECT_EQ(r.parts.size(), 10u);
   EXPECT_TRUE(xlsx::read_xlsx(path).has("Part X"));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.xlsx"});
   struct stat st {};

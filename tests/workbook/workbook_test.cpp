@@ -127,13 +127,13 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
   EXPECT_EQ(is.at(credit_row, 2)->text, idx["credit_label"].get<std::string>());
   EXPECT_NEAR(is.at(credit_row, 8)->number, idx["credit_cell"].get<double>(), 0.005);
 
-  // parsed holds all ten parts in order.
-  ASSERT_EQ(b.result.parsed.size(), 10u);
-  EXPECT_EQ(b.result.parsed[0].numeral, "I");
-  EXPECT_EQ(b.result.parsed[9].numeral, "X");
-  for (const auto& part : b.result.parsed) {
+  // The result tallies all ten parts in order.
+  ASSERT_EQ(b.result.parts.size(), 10u);
+  EXPECT_EQ(b.result.parts[0].numeral, "I");
+  EXPECT_EQ(b.result.parts[9].numeral, "X");
+  for (const auto& part : b.result.parts) {
     EXPECT_EQ(part.parties.size(), want["parts"][part.numeral]["parties"].get<std::size_t>()) << part.numeral;
-    EXPECT_EQ(part.transactions.size(), want["parts"][part.numeral]["txns"].get<std::size_t>()) << part.numeral;
+    EXPECT_EQ(part.transactions, want["parts"][part.numeral]["txns"].get<std::size_t>()) << part.numeral;
   }
 }
 

@@ -1,0 +1,149 @@
+#include "workbook/row_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "workbook/errors.h"
+
+namespace form26as {
+namespace {
+
+// Each row: its cell count, then per cell 0 for absent or the text's length + 1, then the text.
+// Counts and lengths are 32-bit words in the machine's byte order (the file never leaves this run).
+using Word = std::uint32_t;
+
+[[noreturn]] void fail(const RowStore& store, const std::string& why) {
+  throw WorkbookError("cannot write " + store.target + ": " + why);
+}
+
+std::string system_error_text(int error) { return std::strerror(error); }
+
+// A new file in folder that has no name: O_TMPFILE where the file system offers it, otherwise a
+// fresh name removed at once.
+std::FILE* unnamed_file(const RowStore& store) {
+  int fd = ::open(store.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string name = (std::filesystem::path(store.folder) / ".form26as-rows-XXXXXX").string();
+    fd = ::mkstemp(name.data());
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) {
+    fail(store, "no temporary file for the statement's rows can be made in " + store.folder + " (" +
+                    system_error_text(errno) + ")");
+  }
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    fail(store, "cannot use a temporary file for the statement's rows (" + system_error_text(error) + ")");
+  }
+  return file;
+}
+
+void put_word(std::string& out, std::size_t n) {
+  const auto w = static_cast<Word>(n);
+  out.append(reinterpret_cast<const char*>(&w), sizeof w);
+}
+
+// Reads the rows of one file in order, into one reused row.
+struct FileCursor {
+  const RowStore* store = nullptr;
+  std::FILE* file = nullptr;
+  RawRow row;
+
+  bool word(Word& w) { return std::fread(&w, sizeof w, 1, file) == 1; }
+
+  [[noreturn]] void broken() { fail(*store, "the statement's rows could not be read back from the temporary file"); }
+
+  const RawRow* next() {
+    Word cells = 0;
+    if (!word(cells)) {
+      if (std::ferror(file)) broken();
+      return nullptr;  // end of the rows
+    }
+    row.resize(cells);
+    for (Cell& cell : row) {
+      Word length = 0;
+      if (!word(length)) broken();
+      if (length == 0) {
+        cell.reset();
+        continue;
+      }
+      if (!cell) cell.emplace();
+      cell->resize(length - 1);
+      if (length > 1 && std::fread(cell->data(), 1, length - 1, file) != length - 1) broken();
+    }
+    return &row;
+  }
+};
+
+}  // namespace
+
+RowStore open_row_store(const std::string& out_path) {
+  RowStore store;
+  std::filesystem::path folder = std::filesystem::path(out_path).parent_path();
+  store.folder = folder.empty() ? "." : folder.string();
+  store.target = out_path;
+  // One file is made now, so a folder that refuses temporary files fails before any reading.
+  store.spare.reset(unnamed_file(store));
+  return store;
+}
+
+void store_rows(RowStore& store, const std::string& numeral, const std::vector<RawRow>& rows) {
+  if (rows.empty()) return;
+  auto it = store.files.find(numeral);
+  if (it == store.files.end()) {
+    std::FILE* file = store.spare ? store.spare.release() : unnamed_file(store);
+    it = store.files.emplace(numeral, std::unique_ptr<std::FILE, FileCloser>(file)).first;
+  }
+  std::string bytes;
+  for (const RawRow& row : rows) {
+    put_word(bytes, row.size());
+    for (const Cell& cell : row) {
+      if (!cell) {
+        put_word(bytes, 0);
+        continue;
+      }
+      if (cell->size() >= UINT32_MAX) fail(store, "a table cell is too long to keep");
+      put_word(bytes, cell->size() + 1);
+      bytes += *cell;
+    }
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.get()) != bytes.size()) {
+    fail(store, "the statement's rows could not be kept in a temporary file in " + store.folder + " (" +
+                    system_error_text(errno) + ")");
+  }
+}
+
+PartSource source_of(RowStore& store) {
+  return [&store](const std::string& numeral) -> RowCursor {
+    auto it = store.files.find(numeral);
+    if (it == store.files.end()) return [] { return static_cast<const RawRow*>(nullptr); };
+    std::FILE* file = it->second.get();
+    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+      fail(store, "the statement's rows could not be read back from the temporary file (" +
+                      system_error_text(errno) + ")");
+    }
+    auto cursor = std::make_shared<FileCursor>();
+    cursor->store = &store;
+    cursor->file = file;
+    return [cursor] { return cursor->next(); };
+  };
+}
+
+PartSource source_of(const PartRows& part_rows) {
+  return [&part_rows](const std::string& numeral) -> RowCursor {
+    auto it = part_rows.find(numeral);
+    if (it == part_rows.end()) return [] { return static_cast<const RawRow*>(nullptr); };
+    const std::vector<RawRow>* rows = &it->second;
+    return [rows, i = std::size_t{0}]() mutable { return i < rows->size() ? &(*rows)[i++] : nullptr; };
+  };
+}
+
+}  // namespace form26as

@@ -1,0 +1,51 @@
+// A statement's part rows kept in temporary files while the statement is read, so that a long
+// statement's rows never sit in memory at once, and read back part by part, as often as needed.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "statement/types.h"
+
+namespace form26as {
+
+// Gives a part's raw rows from its first, one per call: the next row (valid until the next call),
+// or nullptr after the last.
+using RowCursor = std::function<const RawRow*()>;
+
+// Opens a cursor at the first raw row of a part; a part without rows gives nullptr at once.
+// Only one cursor of a part may be in use at a time.
+using PartSource = std::function<RowCursor(const std::string& numeral)>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+struct RowStore {
+  std::string folder;  // where the files are made
+  std::string target;  // the output named in messages
+  std::map<std::string, std::unique_ptr<std::FILE, FileCloser>> files;  // part numeral -> its rows
+  std::unique_ptr<std::FILE, FileCloser> spare;  // made up front, for the first part with rows
+};
+
+// A store for the rows of the statement converted to out_path: its files are made in out_path's
+// folder (next to where the workbook goes, known to be writable), have no name, and vanish when
+// the store goes, also when the program is killed. Fails with WorkbookError when the folder
+// refuses them.
+RowStore open_row_store(const std::string& out_path);
+
+// Appends rows to a part's rows. Fails with WorkbookError when the folder has no room left.
+void store_rows(RowStore& store, const std::string& numeral, const std::vector<RawRow>& rows);
+
+// The stored rows, exactly as stored (absent and empty cells kept apart). Fails with
+// WorkbookError when a file cannot be read back.
+PartSource source_of(RowStore& store);
+
+// Rows already in memory, read in place.
+PartSource source_of(const PartRows& part_rows);
+
+}  // namespace form26as
