@@ -26,7 +26,7 @@ Value default_total(const std::optional<Record>& first) {
 std::vector<SummaryRow> summarize(const Tally& tally) {
   std::vector<SummaryRow> rows;
   for (const auto& part : tally) {
-    if (part.parties.empty() && part.transactions == 0) continue;
+    if (part.parties == 0 && part.transactions == 0) continue;
     SummaryRow row;
     row.part = part.numeral;
     row.desc = std::string(part_name(part.numeral).value_or(""));
@@ -36,9 +36,9 @@ std::vector<SummaryRow> summarize(const Tally& tally) {
       row.total = default_total(part.first_transaction);
       row.nature = std::string(DEFAULT_PAYABLE);
     } else {
-      row.parties = static_cast<std::int64_t>(part.parties.size());
+      row.parties = static_cast<std::int64_t>(part.parties);
       // The same per-part sum the Index sheet and the credit total use.
-      row.total = part_sums(part.parties).deposited;
+      row.total = part.sums.deposited;
       row.nature = std::string(part_nature(part.numeral).value_or(INFO));
     }
     rows.push_back(std::move(row));

@@ -1,5 +1,7 @@
 #include "workbook/build_workbook.h"
 
+#include <optional>
+
 #include "statement/catalogue.h"
 #include "statement/part_parser.h"
 #include "workbook/consolidated.h"
@@ -43,14 +45,14 @@ struct RecordReader {
   }
 };
 
-// First reading of a part: its parties, its counts and the columns of its sheet.
+// First reading of a part: its counts, sums and the columns of its sheet.
 PartTally gather(const PartSource& source, const std::string& numeral, PartColumns& columns) {
   PartTally tally;
   tally.numeral = numeral;
   RecordReader reader(source, numeral);
   for (Made made = reader.next(); made != Made::nothing; made = reader.next()) {
     if (made == Made::party) {
-      tally.parties.push_back(std::move(reader.record));
+      add_party(tally, reader.record);
     } else {
       add_columns(columns, reader.record);
       add_transaction(tally, reader.record);
@@ -79,6 +81,33 @@ void write_part_sheet(XlsxBook& book, const PartSource& source, const PartTally&
   finish_sheet(stream, std::move(sheet));
 }
 
+// Third reading, of the block parts' parties only: the Consolidated sheet, in batches of rows.
+void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Tally& tally) {
+  std::size_t count = 0;
+  for (const PartTally& part : tally) count += part.numeral == "X" ? 0 : part.parties;
+  if (count == 0) return;
+  SheetStream stream = start_sheet(book, add_sheet(book, "Consolidated"));
+  std::size_t k = 0;  // the part being read
+  std::optional<RecordReader> reader;
+  Record record;
+  auto next = [&]() -> const Record& {
+    for (; k < tally.size(); ++k, reader.reset()) {
+      if (tally[k].numeral == "X") continue;
+      if (!reader) reader.emplace(source, tally[k].numeral);
+      Made made = reader->next();
+      while (made == Made::transaction) made = reader->next();
+      if (made == Made::party) {
+        record = consolidated_record(tally[k], reader->record);
+        return record;
+      }
+    }
+    throw WorkbookError("cannot write " + book.target + ": the parts gave fewer parties on their last reading");
+  };
+  Sheet sheet = consolidated_sheet(count, next, [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
+  sheet.gridlines = true;
+  finish_sheet(stream, std::move(sheet));
+}
+
 }  // namespace
 
 WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const std::string& out_path) {
@@ -100,12 +129,7 @@ WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const 
   for (std::size_t k = 0; k < result.parts.size(); ++k) {
     if (result.parts[k].transactions > 0) write_part_sheet(book, source, result.parts[k], columns[k]);
   }
-  std::vector<Record> consolidated = consolidated_records(result.parts);
-  if (!consolidated.empty()) {
-    Sheet sheet = consolidated_sheet(consolidated);
-    sheet.gridlines = true;
-    write_sheet(book, add_sheet(book, sheet.name), std::move(sheet));
-  }
+  write_consolidated_sheet(book, source, result.parts);
 
   Sheet index = index_sheet(result.parts, meta);
   index.gridlines = true;

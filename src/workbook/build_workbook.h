@@ -18,8 +18,9 @@ struct WorkbookResult {
 
 // Parses every part, writes the Index, part and Consolidated sheets, and saves to out_path
 // atomically (nothing is left at out_path on failure; an existing file stays untouched).
-// Each part's rows are read twice from source: once to count and gather, once to write; only
-// parties and counts stay in memory, so a long statement costs little more than a short one.
+// Each part's rows are read from source up to three times (to count and gather, to write its
+// sheet, to write its parties on the Consolidated sheet); only counts and sums stay in memory,
+// and sheets go out in batches of rows, so a long statement needs no more memory than a short one.
 // Fails with WorkbookError: output not writable (checked first), a text over 32,767 characters,
 // a total beyond the range of a number, a sheet over 1,048,576 rows, or a library error.
 WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const std::string& out_path);

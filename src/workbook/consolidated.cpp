@@ -28,61 +28,53 @@ const std::vector<std::string>& consolidated_headers() {
   return HEADERS;
 }
 
-std::vector<Record> consolidated_records(const PartTally& part) {
-  const auto& per_name = part.per_party_name;
-  const std::string nature(part_nature(part.numeral).value_or(""));
-  std::vector<Record> records;
-  records.reserve(part.parties.size());
-  for (const Record& party : part.parties) {
-    Value name = pick(party, NAME_KEYWORDS);
-    Value ack = pick(party, ACK_KEYWORDS);
-    if (is_absent(ack)) ack = std::string();
-    auto count = per_name.find(name);
-    Record r;
-    record_set(r, "Part", part.numeral);
-    record_set(r, "Nature", nature);
-    record_set(r, "Party Name", name);
-    record_set(r, "TAN / PAN", pick(party, TAN_PAN_KEYWORDS));
-    record_set(r, "Acknowledgement", std::move(ack));
-    record_set(r, "Total Amount", amount(party, {"Total Amount", "Total Transaction"}));
-    record_set(r, "Total Tax", amount(party, {"Total Tax"}));
-    record_set(r, "Total Deposited", amount(party, {"Total TDS", "Total TCS"}));
-    record_set(r, "# Txns", count == per_name.end() ? std::int64_t{0} : count->second);
-    records.push_back(std::move(r));
-  }
-  return records;
+Record consolidated_record(const PartTally& part, const Record& party) {
+  Value name = pick(party, NAME_KEYWORDS);
+  Value ack = pick(party, ACK_KEYWORDS);
+  if (is_absent(ack)) ack = std::string();
+  auto count = part.per_party_name.find(name);
+  Record r;
+  record_set(r, "Part", part.numeral);
+  record_set(r, "Nature", std::string(part_nature(part.numeral).value_or("")));
+  record_set(r, "Party Name", name);
+  record_set(r, "TAN / PAN", pick(party, TAN_PAN_KEYWORDS));
+  record_set(r, "Acknowledgement", std::move(ack));
+  record_set(r, "Total Amount", amount(party, {"Total Amount", "Total Transaction"}));
+  record_set(r, "Total Tax", amount(party, {"Total Tax"}));
+  record_set(r, "Total Deposited", amount(party, {"Total TDS", "Total TCS"}));
+  record_set(r, "# Txns", count == part.per_party_name.end() ? std::int64_t{0} : count->second);
+  return r;
 }
 
-std::vector<Record> consolidated_records(const Tally& tally) {
-  std::vector<Record> all;
-  for (const PartTally& part : tally) {
-    if (part.numeral == "X") continue;
-    std::vector<Record> records = consolidated_records(part);
-    for (Record& r : records) all.push_back(std::move(r));
-  }
-  return all;
-}
-
-Sheet consolidated_sheet(const std::vector<Record>& records) {
+Sheet consolidated_sheet(std::size_t count, const NextRecord& next, const RowsDone& rows_done) {
   const auto& headers = consolidated_headers();
   Sheet sheet = make_sheet("Consolidated");
-  TableResult t = write_table(sheet, 1, headers, records,
-                              "CONSOLIDATED  |  one row per deductor / collector across all parts");
+  // The filter covers the header and data rows; it is set before any batch of rows goes out.
+  const int header_row = 2;
+  const int first = header_row + 1;
+  const int last = header_row + static_cast<int>(count);
+  set_filter(sheet, Range{header_row, 1, last, static_cast<int>(headers.size())});
+
+  // The credit note: what SUMIF gives over the data rows, from the same numbers the cells hold,
+  // summed as the rows go by.
+  double credit = 0.0;
+  TableResult t = write_table(
+      sheet, header_row - 1, headers, count,
+      [&](std::size_t, std::vector<Value>& values) {
+        const Record& r = next();
+        for (std::size_t j = 0; j < headers.size(); ++j) {
+          if (const Value* v = record_find(r, headers[j])) values[j] = *v;
+        }
+        const Value* nature = record_find(r, "Nature");
+        const Value* deposited = record_find(r, "Total Deposited");
+        if (!nature || !deposited || !is_text(*nature) || std::get<std::string>(*nature) != "Credit") return;
+        Value v = to_number(*deposited);
+        if (const auto* real = std::get_if<double>(&v)) credit += *real;
+      },
+      "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
-  const int first = t.header_row + 1;
-  const int last = t.next_row - 2;
-  set_filter(sheet, Range{t.header_row, 1, last, static_cast<int>(headers.size())});
 
-  // The credit note: what SUMIF gives over the data rows, from the same numbers the cells hold.
-  double credit = 0.0;
-  for (const Record& r : records) {
-    const Value* nature = record_find(r, "Nature");
-    const Value* deposited = record_find(r, "Total Deposited");
-    if (!nature || !deposited || !is_text(*nature) || std::get<std::string>(*nature) != "Credit") continue;
-    Value v = to_number(*deposited);
-    if (const auto* real = std::get_if<double>(&v)) credit += *real;
-  }
   const int note = t.next_row + 1;
   set_value(sheet, note, 3, Value(std::string("Tax credit available (Nature = Credit):")));
   set_font(sheet, note, 3, credit_font());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "statement/types.h"
+#include "workbook/part_sheet.h"  // NextRecord
 #include "workbook/sheet.h"
 #include "workbook/tally.h"
 
@@ -12,14 +13,13 @@ namespace form26as {
 // The nine headers of the Consolidated sheet, columns A to I.
 const std::vector<std::string>& consolidated_headers();
 
-// The consolidated records of one block part, in party order ("# Txns" counts the part's
-// transactions whose "_Party Name" equals the party's name, absent matching absent).
-std::vector<Record> consolidated_records(const PartTally& part);
+// The consolidated record of a party of a block part ("# Txns" counts the part's transactions
+// whose "_Party Name" equals the party's name, absent matching absent).
+Record consolidated_record(const PartTally& part, const Record& party);
 
-// The consolidated records of all parties of Parts I to IX, by part, then party order.
-std::vector<Record> consolidated_records(const Tally& tally);
-
-// The sheet "Consolidated": table, widths, panes, filter, and the SUMIF credit note below it.
-Sheet consolidated_sheet(const std::vector<Record>& records);
+// The sheet "Consolidated" of count consolidated records taken one by one from next, in part,
+// then party order: table, widths, panes, filter, and the SUMIF credit note below it.
+// rows_done, when given, gets the data rows in batches as they are finished (see write_table).
+Sheet consolidated_sheet(std::size_t count, const NextRecord& next, const RowsDone& rows_done = {});
 
 }  // namespace form26as

@@ -22,31 +22,15 @@ const std::vector<std::string> INDEX_HEADERS = {"Part",     "Description", "Natu
 // Column widths of the Index sheet, A to H.
 constexpr std::array<double, 8> INDEX_WIDTHS = {17, 52, 20, 16, 16, 16, 16, 16};
 
-double sum_of(const std::vector<Record>& parties, std::initializer_list<std::string_view> keywords) {
-  double sum = 0.0;
-  for (const Record& party : parties) {
-    Value v = pick(party, keywords);
-    if (is_absent(v)) v = std::string();
-    v = to_number(v);
-    if (const auto* real = std::get_if<double>(&v)) sum += *real;
-  }
-  return sum;
-}
-
 Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
 
 }  // namespace
 
-PartSums part_sums(const std::vector<Record>& parties) {
-  return PartSums{sum_of(parties, {"Total Amount", "Total Transaction"}), sum_of(parties, {"Total Tax"}),
-                  sum_of(parties, {"Total TDS", "Total TCS"})};
-}
-
 double credit_total(const Tally& tally) {
   double credit = 0.0;
   for (const PartTally& part : tally) {
-    if (part.parties.empty() && part.transactions == 0) continue;
-    if (is_credit_part(part.numeral)) credit += part_sums(part.parties).deposited;
+    if (part.parties == 0 && part.transactions == 0) continue;
+    if (is_credit_part(part.numeral)) credit += part.sums.deposited;
   }
   return credit;
 }
@@ -88,13 +72,13 @@ Sheet index_sheet(const Tally& tally, const Meta& meta) {
   double credit = 0.0;
   row = header_row + 1;
   for (const PartTally& part : tally) {
-    if (part.parties.empty() && part.transactions == 0) continue;
-    const PartSums sums = part_sums(part.parties);
+    if (part.parties == 0 && part.transactions == 0) continue;
+    const PartSums& sums = part.sums;
     const std::array<Value, 8> values = {
         Value(part.numeral),
         Value(std::string(part_name(part.numeral).value_or(""))),
         Value(std::string(part_nature(part.numeral).value_or("Info"))),
-        Value(static_cast<std::int64_t>(part.parties.size())),
+        Value(static_cast<std::int64_t>(part.parties)),
         Value(static_cast<std::int64_t>(part.transactions)),
         sum_value(sums.amount),
         sum_value(sums.tax),

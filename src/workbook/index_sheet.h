@@ -7,16 +7,6 @@
 
 namespace form26as {
 
-// A part's sums over its party records; 0 when nothing was a number.
-struct PartSums {
-  double amount = 0.0;     // "Total Amount", "Total Transaction"
-  double tax = 0.0;        // "Total Tax"
-  double deposited = 0.0;  // "Total TDS", "Total TCS"
-};
-
-// The three sums over a part's party records.
-PartSums part_sums(const std::vector<Record>& parties);
-
 // The sum of the deposited sums of the "Credit" parts (I, IV, VI), unrounded.
 double credit_total(const Tally& tally);
 

@@ -132,7 +132,7 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
   EXPECT_EQ(b.result.parts[0].numeral, "I");
   EXPECT_EQ(b.result.parts[9].numeral, "X");
   for (const auto& part : b.result.parts) {
-    EXPECT_EQ(part.parties.size(), want["parts"][part.numeral]["parties"].get<std::size_t>()) << part.numeral;
+    EXPECT_EQ(part.parties, want["parts"][part.numeral]["parties"].get<std::size_t>()) << part.numeral;
     EXPECT_EQ(part.transactions, want["parts"][part.numeral]["txns"].get<std::size_t>()) << part.numeral;
   }
 }
