@@ -319,7 +319,7 @@ TEST(PageTrees, PagesComeInDocumentOrderWhateverTheTreeShape) {
     cases.push_back({"inline page", t.write("inline.pdf"), labels(1, 3)});
   }
   {
-    PageTree t;  // 80 levels of single nodes, deeper than the map is built for (MuPDF reads 100)
+    PageTree t;  // 80 levels of single nodes (MuPDF's walk from the root sees a cycle at random)
     int parent = PageTree::ROOT;
     std::vector<int> chain;
     for (int level = 0; level < 80; ++level) chain.push_back(t.reserve());
@@ -353,8 +353,20 @@ TEST(PageTrees, PagesComeInDocumentOrderWhateverTheTreeShape) {
 }
 
 TEST(PageTrees, ATreeThatLiesFailsAtTheFirstMissingPage) {
-  // A /Count above the pages there are, and a node that holds itself: the pages before the
-  // missing one are delivered, then the read fails naming it.
+  // A /Count above the pages there are, a node that holds itself, pages deeper than MuPDF reads:
+  // the pages before the missing one are delivered, then the read fails naming it.
+  PageTree deep;
+  {
+    std::vector<int> chain;
+    for (int level = 0; level < 150; ++level) chain.push_back(deep.reserve());
+    deep.node(PageTree::ROOT, 0, {PageTree::ref(chain[0])}, 1);
+    int parent = PageTree::ROOT;
+    for (std::size_t level = 0; level < chain.size(); ++level) {
+      const int num = chain[level];
+      deep.node(num, parent, {level + 1 < chain.size() ? PageTree::ref(chain[level + 1]) : deep.page(num, "p1")}, 1);
+      parent = num;
+    }
+  }
   PageTree short_tree;
   short_tree.node(PageTree::ROOT, 0, {short_tree.page(PageTree::ROOT, "p1"), short_tree.page(PageTree::ROOT, "p2")}, 4);
   PageTree cycle;
@@ -365,7 +377,8 @@ TEST(PageTrees, ATreeThatLiesFailsAtTheFirstMissingPage) {
     std::string message_part;
   };
   const Case cases[] = {{short_tree.write("short.pdf"), labels(1, 2), "Page 3 of "},
-                        {cycle.write("cycle.pdf"), labels(1, 1), "Page 2 of "}};
+                        {cycle.write("cycle.pdf"), labels(1, 1), "Page 2 of "},
+                        {deep.write("too_deep.pdf"), {}, "Page 1 of "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const TreeRead read = read_texts(c.path, 1);
