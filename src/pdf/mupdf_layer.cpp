@@ -627,8 +627,8 @@ int try_tree_node(fz_context* ctx, pdf_document* pdf, pdf_obj* kids, int i, Tree
 }
 
 // MuPDF builds its page map by recursing once per level of the page tree. It reads no page
-// deeper than 100 levels anyway (it looks inherited entries up at most that far), so every tree
-// it can read is mapped. Mapping matters beyond speed: MuPDF 1.21's walk from the root loses the
+// deeper than 100 levels anyway (it looks inherited entries up at most that far), so no tree it
+// can read is left unmapped for its depth. Mapping matters beyond speed: MuPDF 1.21's walk from the root loses the
 // first 8 nodes it has passed once it has passed more than 8 (pdf_mark_list_push does not copy
 // them when its list grows) and then sees a cycle in a deep tree at random.
 constexpr std::size_t MAX_PAGE_TREE_DEPTH = 128;
