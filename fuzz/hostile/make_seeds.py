@@ -5,7 +5,7 @@ Run from anywhere: python3 fuzz/hostile/make_seeds.py; writes into fuzz/corpus/{
 import os
 import shutil
 
-from pdfgen import grid, single_page, text
+from pdfgen import Pdf, grid, single_page, text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "..", "corpus")
@@ -32,12 +32,33 @@ def statement():
     return c
 
 
+def paged_statement(path):
+    # The statement over three pages in a nested page tree (a node of two pages, then one page
+    # under the root, sharing one font), so that mutations reach the page tree.
+    pdf = Pdf()
+    catalog, root, node = pdf.reserve(), pdf.reserve(), pdf.reserve()
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    contents = [statement(), text(40, 800, "PART-II - Details of Tax Deducted at Source for 15G / 15H"),
+                text(40, 800, "Contact Information")]
+    pages = []
+    for k, content in enumerate(contents):
+        parent = node if k < 2 else root
+        stream = pdf.stream(content)
+        pages.append(pdf.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 595 842] /Contents %d 0 R "
+                             "/Resources << /Font << /F1 %d 0 R >> >> >>" % (parent, stream, font)))
+    pdf.set(node, "<< /Type /Pages /Parent %d 0 R /Kids [%d 0 R %d 0 R] /Count 2 >>" % (root, pages[0], pages[1]))
+    pdf.set(root, "<< /Type /Pages /Kids [%d 0 R %d 0 R] /Count 3 >>" % (node, pages[2]))
+    pdf.set(catalog, "<< /Type /Catalog /Pages %d 0 R >>" % root)
+    pdf.write(path, catalog)
+
+
 def main():
     for harness in ("reader", "convert"):
         os.makedirs(os.path.join(CORPUS, harness), exist_ok=True)
     first = os.path.join(CORPUS, "reader", "tiny_statement.pdf")
     single_page(first, statement())
     single_page(os.path.join(CORPUS, "reader", "tiny_statement_flate.pdf"), statement(), compress=True)
+    paged_statement(os.path.join(CORPUS, "reader", "paged_statement.pdf"))
     for name in ("tiny_statement.pdf", "tiny_statement_flate.pdf"):
         shutil.copy(os.path.join(CORPUS, "reader", name), os.path.join(CORPUS, "convert", name))
 
