@@ -124,6 +124,7 @@ struct Session {
   // load_page_map); empty when pages are looked up from the root of the page tree each time.
   std::vector<int> page_objects;
   Watchdog watchdog;
+  int pages_since_clear = 0;  // pages drawn since the document's cached objects were last let go
 };
 
 namespace {
@@ -721,6 +722,16 @@ void give_back_references(fz_context* ctx, pdf_obj* obj, int refs_before) noexce
   pdf_drop_obj(ctx, obj);
 }
 
+// MuPDF keeps every object it has parsed until the document closes; letting go of those nothing
+// else holds every few pages keeps memory the same however many pages a statement has (what is
+// needed again is parsed again, which costs little next to drawing).
+constexpr int CLEAR_EVERY = 32;
+
+void clear_cached_objects(fz_context* ctx, fz_document* doc) noexcept {
+  fz_try(ctx) { pdf_clear_xref(ctx, pdf_specifics(ctx, doc)); }
+  fz_catch(ctx) {}  // nothing was let go; the next page reads as before
+}
+
 // Draws page `index` into the collector; page_object is its object number when the page map is
 // loaded, else 0.
 int try_run_page(fz_context* ctx, fz_document* doc, int index, int page_object, Collector* collector) {
@@ -816,6 +827,10 @@ PageDrawing draw_page(Session& s, int index) {
   s.watchdog.watch(&collector.cookie, &collector.watchdog_fired);
   const int failed = try_run_page(s.ctx, s.doc, index, page_object, &collector);
   s.watchdog.unwatch();
+  if (++s.pages_since_clear == CLEAR_EVERY) {
+    s.pages_since_clear = 0;
+    clear_cached_objects(s.ctx, s.doc);
+  }
   take_tokens(collector);
   if (collector.out_of_memory) throw std::bad_alloc();
   if (collector.too_much) {
