@@ -1,6 +1,9 @@
 #include "workbook/sheet.h"
 
+#include <string>
 #include <utility>
+
+#include "workbook/errors.h"
 
 namespace form26as {
 
@@ -11,8 +14,21 @@ Sheet make_sheet(std::string name) {
   return sheet;
 }
 
+namespace {
+
+// The index in sheet.rows of a row not yet written out; a written row cannot change any more.
+std::size_t row_index(const Sheet& sheet, int row) {
+  if (row <= sheet.rows_written) {
+    throw WorkbookError("sheet '" + sheet.name + "': row " + std::to_string(row) +
+                        " was changed after it had been written");
+  }
+  return static_cast<std::size_t>(row - 1 - sheet.rows_written);
+}
+
+}  // namespace
+
 SheetCell& cell_at(Sheet& sheet, int row, int col) {
-  auto r = static_cast<std::size_t>(row - 1);
+  auto r = row_index(sheet, row);
   auto c = static_cast<std::size_t>(col - 1);
   if (sheet.rows.size() <= r) sheet.rows.resize(r + 1);
   auto& cells = sheet.rows[r];
@@ -22,14 +38,14 @@ SheetCell& cell_at(Sheet& sheet, int row, int col) {
 }
 
 void reserve_row(Sheet& sheet, int row, int n) {
-  auto r = static_cast<std::size_t>(row - 1);
+  auto r = row_index(sheet, row);
   if (sheet.rows.size() <= r) sheet.rows.resize(r + 1);
   sheet.rows[r].reserve(static_cast<std::size_t>(n));
 }
 
 const SheetCell* find_cell(const Sheet& sheet, int row, int col) {
-  if (row < 1 || col < 1) return nullptr;
-  auto r = static_cast<std::size_t>(row - 1);
+  if (row <= sheet.rows_written || col < 1) return nullptr;
+  auto r = static_cast<std::size_t>(row - 1 - sheet.rows_written);
   auto c = static_cast<std::size_t>(col - 1);
   if (r >= sheet.rows.size() || c >= sheet.rows[r].size()) return nullptr;
   const SheetCell& cell = sheet.rows[r][c];

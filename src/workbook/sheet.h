@@ -45,7 +45,8 @@ struct Range {
 
 struct Sheet {
   std::string name;
-  std::vector<std::vector<SheetCell>> rows;  // rows[r - 1][c - 1]
+  std::vector<std::vector<SheetCell>> rows;  // rows[r - 1 - rows_written][c - 1]
+  int rows_written = 0;  // rows 1..rows_written have gone to the file and left the model
   std::vector<Formula> formulas;
   std::vector<Style> styles{Style{}};        // distinct styles of this sheet; [0] is empty
   std::map<Style, std::uint32_t> style_ids;  // style -> index in styles
@@ -60,13 +61,14 @@ struct Sheet {
 // A new empty sheet with the given name.
 Sheet make_sheet(std::string name);
 
-// The cell at row, col (1-based), created when missing.
+// The cell at row, col (1-based), created when missing. Fails with WorkbookError for a row
+// already written out.
 SheetCell& cell_at(Sheet& sheet, int row, int col);
 
 // Makes room for n cells in a row (no cell is created).
 void reserve_row(Sheet& sheet, int row, int n);
 
-// The cell at row, col, or nullptr when it was never created.
+// The cell at row, col, or nullptr when it was never created or its row was written out.
 const SheetCell* find_cell(const Sheet& sheet, int row, int col);
 
 // The style of a cell that exists, or the empty style.

@@ -183,7 +183,6 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
   std::vector<Value> values;
   int written_through = 0;  // rows handed to rows_done, which must not be touched again
   const int first_data = header_row + 1;
-  sheet.rows.reserve(static_cast<std::size_t>(first_data) + count + 2);
   for (std::size_t i = 0; i < count; ++i) {
     const int row = first_data + static_cast<int>(i);
     values.assign(static_cast<std::size_t>(n), Value(std::string()));

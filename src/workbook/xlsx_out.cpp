@@ -234,8 +234,9 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
         check(book, worksheet_write_blank(ws, r, static_cast<lxw_col_t>(c - 1), book.plain), sheet, row, c);
       }
     }
-    if (row > static_cast<int>(sheet.rows.size())) continue;
-    auto& cells = sheet.rows[static_cast<std::size_t>(row - 1)];
+    const auto index = static_cast<std::size_t>(row - 1 - sheet.rows_written);
+    if (index >= sheet.rows.size()) continue;
+    auto& cells = sheet.rows[index];
     for (std::size_t ci = 0; ci < cells.size(); ++ci) {
       const SheetCell& cell = cells[ci];
       if (!cell.exists) continue;
@@ -262,13 +263,18 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
         check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);
       }
     }
-    std::vector<SheetCell>().swap(cells);  // the library holds the row now
+  }
+  // The library holds the rows now: they leave the model.
+  if (through_row > sheet.rows_written) {
+    const auto gone = std::min(sheet.rows.size(), static_cast<std::size_t>(through_row - sheet.rows_written));
+    sheet.rows.erase(sheet.rows.begin(), sheet.rows.begin() + static_cast<std::ptrdiff_t>(gone));
+    sheet.rows_written = through_row;
   }
   stream.next_row = std::max(stream.next_row, through_row + 1);
 }
 
 void finish_sheet(SheetStream& stream, Sheet&& sheet) {
-  int last_row = static_cast<int>(sheet.rows.size());
+  int last_row = sheet.rows_written + static_cast<int>(sheet.rows.size());
   if (!sheet.row_heights.empty()) last_row = std::max(last_row, sheet.row_heights.rbegin()->first);
   for (const Range& m : sheet.merges) last_row = std::max(last_row, m.first_row);
   write_rows(stream, sheet, last_row);
