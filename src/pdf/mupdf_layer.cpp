@@ -124,7 +124,9 @@ struct Session {
   // load_page_map); empty when pages are looked up from the root of the page tree each time.
   std::vector<int> page_objects;
   Watchdog watchdog;
+  std::vector<pdf_obj*> page_tree_nodes;  // the /Pages nodes, held while the page map is loaded
   int pages_since_clear = 0;  // pages drawn since the document's cached objects were last let go
+  int clear_every = 0;        // pages between two such clearings; 0 until the first page
 };
 
 namespace {
@@ -592,6 +594,7 @@ class Kept {
   Kept& operator=(Kept&&) = delete;
   ~Kept() { pdf_drop_obj(ctx_, obj_); }
   pdf_obj* get() const noexcept { return obj_; }
+  pdf_obj* release() noexcept { return std::exchange(obj_, nullptr); }
 
  private:
   fz_context* ctx_;
@@ -603,6 +606,7 @@ struct TreeNode {
   enum Kind { other, page, pages } kind = other;
   int num = 0;              // object number; 0 for an object written inline
   pdf_obj* kids = nullptr;  // a /Pages node's kids, kept for the caller
+  pdf_obj* node = nullptr;  // a /Pages node itself, kept for the caller
   int kid_count = 0;
 };
 
@@ -619,6 +623,7 @@ int try_tree_node(fz_context* ctx, pdf_document* pdf, pdf_obj* kids, int i, Tree
       out->kind = TreeNode::page;
     } else if (pdf_name_eq(ctx, type, PDF_NAME(Pages))) {
       out->kind = TreeNode::pages;
+      out->node = pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, node));  // the node, not a reference to it
       out->kids = pdf_keep_obj(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)));
       out->kid_count = pdf_array_len(ctx, out->kids);
     }
@@ -638,8 +643,9 @@ constexpr std::size_t MAX_PAGE_TREE_DEPTH = 128;
 // MuPDF's page map can hold: every node typed /Pages or /Page, every page an object of its own
 // (the map holds object numbers), at most MAX_PAGE_TREE_DEPTH deep, and exactly `count` pages
 // (MuPDF fills the map up to the root's /Count without checking that it found them all). Empty
-// for any other tree, a cycle included (it never ends within the depth).
-std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count) {
+// for any other tree, a cycle included (it never ends within the depth). The /Pages nodes met
+// are kept in `nodes` (held; the caller drops them).
+std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count, std::vector<Kept>& nodes) {
   int objects = 0;
   if (count <= 0 || try_xref_len(ctx, pdf, &objects) != 0 || count > objects) return {};
   const auto wanted = static_cast<std::size_t>(count);
@@ -656,9 +662,9 @@ std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count) {
   TreeNode root;
   const int root_failed = try_tree_node(ctx, pdf, nullptr, 0, &root);
   Kept root_kids(ctx, root.kids);
+  nodes.emplace_back(ctx, root.node);
   if (root_failed != 0 || root.kind != TreeNode::pages) return {};
   path.push_back({std::move(root_kids), root.kid_count, 0});
-  std::size_t nodes = 1;
   while (!path.empty()) {
     Frame& top = path.back();
     if (top.next == top.count) {
@@ -668,10 +674,11 @@ std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count) {
     TreeNode node;
     const int failed = try_tree_node(ctx, pdf, top.kids.get(), top.next++, &node);
     Kept kids(ctx, node.kids);
+    if (node.node != nullptr) nodes.emplace_back(ctx, node.node);
     if (failed != 0) return {};
     if (node.kind == TreeNode::page && node.num > 0 && pages.size() < wanted) {
       pages.push_back(node.num);
-    } else if (node.kind == TreeNode::pages && path.size() < MAX_PAGE_TREE_DEPTH && ++nodes <= max_nodes) {
+    } else if (node.kind == TreeNode::pages && path.size() < MAX_PAGE_TREE_DEPTH && nodes.size() <= max_nodes) {
       path.push_back({std::move(kids), node.kid_count, 0});
     } else {
       return {};
@@ -686,17 +693,23 @@ std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count) {
 // minutes). Only for a tree walk_page_tree accepts, and only when MuPDF's map holds the same
 // pages; otherwise pages are found by the walk from the root as before. Returns the page
 // objects' numbers when the map is loaded (pdf_drop_page_tree must then follow), else nothing.
-std::vector<int> load_page_map(fz_context* ctx, fz_document* doc) {
+// The tree's /Pages nodes go to `nodes`, held (the caller drops them): pages look their inherited
+// entries up there, and a node let go with the cached objects would be parsed again, its whole
+// list of kids with it.
+std::vector<int> load_page_map(fz_context* ctx, fz_document* doc, std::vector<pdf_obj*>& nodes) {
   pdf_document* pdf = pdf_specifics(ctx, doc);
   int count = 0;
   if (pdf == nullptr || try_count_pages(ctx, doc, &count) != 0) return {};
-  std::vector<int> pages = walk_page_tree(ctx, pdf, count);
+  std::vector<Kept> kept;
+  std::vector<int> pages = walk_page_tree(ctx, pdf, count, kept);
   if (pages.empty() || try_load_page_tree(ctx, pdf) != 0) return {};
   if (pdf->map_page_count != count || pdf->fwd_page_map == nullptr ||
       !std::equal(pages.begin(), pages.end(), pdf->fwd_page_map)) {
     pdf_drop_page_tree(ctx, pdf);
     return {};
   }
+  nodes.reserve(kept.size());
+  for (Kept& node : kept) nodes.push_back(node.release());
   return pages;
 }
 
@@ -724,8 +737,17 @@ void give_back_references(fz_context* ctx, pdf_obj* obj, int refs_before) noexce
 
 // MuPDF keeps every object it has parsed until the document closes; letting go of those nothing
 // else holds every few pages keeps memory the same however many pages a statement has (what is
-// needed again is parsed again, which costs little next to drawing).
-constexpr int CLEAR_EVERY = 32;
+// needed again is parsed again, which costs little next to drawing). A clearing visits every
+// object of the file, so clearings come at most once per 1/256 of the objects: all of them
+// together visit each object at most 256 times, whatever the page count.
+constexpr int CLEAR_EVERY_MIN = 32;
+constexpr int OBJECTS_PER_CLEAR = 64;
+
+int clearing_interval(fz_context* ctx, fz_document* doc) {
+  int objects = 0;
+  if (try_xref_len(ctx, pdf_specifics(ctx, doc), &objects) != 0) objects = 0;
+  return std::max(CLEAR_EVERY_MIN, objects / OBJECTS_PER_CLEAR);
+}
 
 void clear_cached_objects(fz_context* ctx, fz_document* doc) noexcept {
   fz_try(ctx) { pdf_clear_xref(ctx, pdf_specifics(ctx, doc)); }
@@ -765,6 +787,7 @@ int try_run_page(fz_context* ctx, fz_document* doc, int index, int page_object, 
 void SessionDeleter::operator()(Session* session) const noexcept {
   if (session == nullptr) return;
   if (session->ctx != nullptr) {
+    for (pdf_obj* node : session->page_tree_nodes) pdf_drop_obj(session->ctx, node);
     if (!session->page_objects.empty())
       pdf_drop_page_tree(session->ctx, pdf_specifics(session->ctx, session->doc));
     fz_drop_document(session->ctx, session->doc);
@@ -807,7 +830,7 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
                           "tax portal it is usually the date of birth (or of incorporation) "
                           "written as eight digits, DDMMYYYY.");
   }
-  s->page_objects = load_page_map(s->ctx, s->doc);
+  s->page_objects = load_page_map(s->ctx, s->doc, s->page_tree_nodes);
   if (repaired(*s)) throw_damaged(name);
   return s;
 }
@@ -827,7 +850,8 @@ PageDrawing draw_page(Session& s, int index) {
   s.watchdog.watch(&collector.cookie, &collector.watchdog_fired);
   const int failed = try_run_page(s.ctx, s.doc, index, page_object, &collector);
   s.watchdog.unwatch();
-  if (++s.pages_since_clear == CLEAR_EVERY) {
+  if (s.clear_every == 0) s.clear_every = clearing_interval(s.ctx, s.doc);
+  if (++s.pages_since_clear >= s.clear_every) {
     s.pages_since_clear = 0;
     clear_cached_objects(s.ctx, s.doc);
   }
