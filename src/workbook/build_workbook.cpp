@@ -29,28 +29,31 @@ struct Cleanup {
 struct RecordReader {
   RowCursor cursor;
   PartParser parser;
-  Record record;
-
-  RecordReader(const PartSource& source, const std::string& numeral) : cursor(source(numeral)) {
-    parser.flat = numeral == "X";
-  }
-
-  // The kind of the next record, which is left in record; nothing after the last row.
-  Made next() {
-    while (const RawRow* raw = cursor()) {
-      Made made = read_row(parser, compress(*raw), record);
-      if (made != Made::nothing) return made;
-    }
-    return Made::nothing;
-  }
+  Record record;  // the record last read
 };
+
+// A reader at the first row of a part.
+RecordReader read_records(const PartSource& source, const std::string& numeral) {
+  RecordReader reader{source(numeral), {}, {}};
+  reader.parser.flat = numeral == "X";
+  return reader;
+}
+
+// The kind of the part's next record, which is left in reader.record; nothing after the last row.
+Made next_record(RecordReader& reader) {
+  while (const RawRow* raw = reader.cursor()) {
+    Made made = read_row(reader.parser, compress(*raw), reader.record);
+    if (made != Made::nothing) return made;
+  }
+  return Made::nothing;
+}
 
 // First reading of a part: its counts, sums and the columns of its sheet.
 PartTally gather(const PartSource& source, const std::string& numeral, PartColumns& columns) {
   PartTally tally;
   tally.numeral = numeral;
-  RecordReader reader(source, numeral);
-  for (Made made = reader.next(); made != Made::nothing; made = reader.next()) {
+  RecordReader reader = read_records(source, numeral);
+  for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
     if (made == Made::party) {
       add_party(tally, reader.record);
     } else {
@@ -65,10 +68,10 @@ PartTally gather(const PartSource& source, const std::string& numeral, PartColum
 void write_part_sheet(XlsxBook& book, const PartSource& source, const PartTally& tally,
                       const PartColumns& columns) {
   SheetStream stream = start_sheet(book, add_sheet(book, "Part " + tally.numeral));
-  RecordReader reader(source, tally.numeral);
+  RecordReader reader = read_records(source, tally.numeral);
   auto next = [&]() -> const Record& {
-    Made made = reader.next();
-    while (made == Made::party) made = reader.next();
+    Made made = next_record(reader);
+    while (made == Made::party) made = next_record(reader);
     if (made == Made::nothing) {
       throw WorkbookError("cannot write " + book.target + ": Part " + tally.numeral +
                           " gave fewer transactions on its second reading");
@@ -93,9 +96,9 @@ void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Ta
   auto next = [&]() -> const Record& {
     for (; k < tally.size(); ++k, reader.reset()) {
       if (tally[k].numeral == "X") continue;
-      if (!reader) reader.emplace(source, tally[k].numeral);
-      Made made = reader->next();
-      while (made == Made::transaction) made = reader->next();
+      if (!reader) reader = read_records(source, tally[k].numeral);
+      Made made = next_record(*reader);
+      while (made == Made::transaction) made = next_record(*reader);
       if (made == Made::party) {
         record = consolidated_record(tally[k], reader->record);
         return record;

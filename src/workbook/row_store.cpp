@@ -56,32 +56,35 @@ struct FileCursor {
   const RowStore* store = nullptr;
   std::FILE* file = nullptr;
   RawRow row;
-
-  bool word(Word& w) { return std::fread(&w, sizeof w, 1, file) == 1; }
-
-  [[noreturn]] void broken() { fail(*store, "the statement's rows could not be read back from the temporary file"); }
-
-  const RawRow* next() {
-    Word cells = 0;
-    if (!word(cells)) {
-      if (std::ferror(file)) broken();
-      return nullptr;  // end of the rows
-    }
-    row.resize(cells);
-    for (Cell& cell : row) {
-      Word length = 0;
-      if (!word(length)) broken();
-      if (length == 0) {
-        cell.reset();
-        continue;
-      }
-      if (!cell) cell.emplace();
-      cell->resize(length - 1);
-      if (length > 1 && std::fread(cell->data(), 1, length - 1, file) != length - 1) broken();
-    }
-    return &row;
-  }
 };
+
+bool read_word(FileCursor& cursor, Word& w) { return std::fread(&w, sizeof w, 1, cursor.file) == 1; }
+
+[[noreturn]] void unreadable(const FileCursor& cursor) {
+  fail(*cursor.store, "the statement's rows could not be read back from the temporary file");
+}
+
+// The next row of the file, or nullptr after the last.
+const RawRow* next_row(FileCursor& cursor) {
+  Word cells = 0;
+  if (!read_word(cursor, cells)) {
+    if (std::ferror(cursor.file)) unreadable(cursor);
+    return nullptr;  // end of the rows
+  }
+  cursor.row.resize(cells);
+  for (Cell& cell : cursor.row) {
+    Word length = 0;
+    if (!read_word(cursor, length)) unreadable(cursor);
+    if (length == 0) {
+      cell.reset();
+      continue;
+    }
+    if (!cell) cell.emplace();
+    cell->resize(length - 1);
+    if (length > 1 && std::fread(cell->data(), 1, length - 1, cursor.file) != length - 1) unreadable(cursor);
+  }
+  return &cursor.row;
+}
 
 }  // namespace
 
@@ -133,7 +136,7 @@ PartSource source_of(RowStore& store) {
     auto cursor = std::make_shared<FileCursor>();
     cursor->store = &store;
     cursor->file = file;
-    return [cursor] { return cursor->next(); };
+    return [cursor] { return next_row(*cursor); };
   };
 }
 
