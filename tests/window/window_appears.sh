@@ -17,8 +17,11 @@ while [ $i -lt 150 ]; do
     wait "$pid"
     exit 1
   fi
+  # The window exists a moment before it is mapped: wait until it is viewable too.
   found=$(xwininfo -root -tree | grep -F "\"$title\"")
-  [ -n "$found" ] && break
+  if [ -n "$found" ] && xwininfo -name "$title" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+    break
+  fi
   sleep 0.1
   i=$((i + 1))
 done
