@@ -31,12 +31,6 @@ void add_transaction(PartTally& tally, const Record& txn) {
   ++tally.per_party_name[name ? *name : Value()];
 }
 
-PartSums part_sums(const std::vector<Record>& parties) {
-  PartTally tally;
-  for (const Record& party : parties) add_party(tally, party);
-  return tally.sums;
-}
-
 Tally tally_of(const Parsed& parsed) {
   Tally tally;
   tally.reserve(parsed.size());

@@ -37,9 +37,6 @@ void add_party(PartTally& tally, const Record& party);
 // Counts one more transaction of the part.
 void add_transaction(PartTally& tally, const Record& txn);
 
-// The three sums over a list of party records.
-PartSums part_sums(const std::vector<Record>& parties);
-
 // The tally of parts parsed in memory.
 Tally tally_of(const Parsed& parsed);
 
