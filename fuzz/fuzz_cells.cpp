@@ -10,7 +10,7 @@
 
 #include "fuzz_util.h"
 #include "statement/cells.h"
-#include "statement/text.h"
+#include "text/text.h"
 
 using namespace form26as;
 using form26as::fuzz::fail;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "conversion/convert.h"
-#include "conversion/failure.h"
+#include "conversion/failures.h"
 
 namespace {
 

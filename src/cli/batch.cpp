@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "cli/password.h"
-#include "conversion/failure.h"
-#include "pdf/document.h"
+#include "conversion/failures.h"
+#include "conversion/texts.h"
 
 namespace form26as::cli {
 namespace {
@@ -30,11 +30,6 @@ struct Shared {
   bool show_progress = false;
   std::size_t total = 0;
 };
-
-std::string display_name(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  return name.empty() ? path : name;
-}
 
 void clear_progress(const Shared& shared) {
   if (shared.show_progress) std::fputs("\r\033[K", stderr);
@@ -58,12 +53,12 @@ Outcome convert_one(Shared& shared, const std::string& input) {
     try {
       outcome.result = convert(input, outcome.output, password, progress);
       break;
-    } catch (const pdf::PasswordRequired& e) {
+    } catch (const PasswordRequired& e) {
       if (password || !can_prompt()) {
         outcome.error = failure_text(e);
         break;
       }
-    } catch (const pdf::WrongPassword& e) {
+    } catch (const WrongPassword& e) {
       if (shared.password || !can_prompt() || tries >= PROMPT_TRIES) {
         outcome.error = failure_text(e);
         break;

@@ -3,12 +3,12 @@
 
 #include "cli/batch.h"
 #include "cli/password.h"
-#include "workbook/save.h"
+#include "conversion/cleanup.h"
 
 using namespace form26as::cli;
 
 int main(int argc, char** argv) {
-  form26as::remove_temps_on_signals();
+  form26as::clean_up_on_signals();
   Options options;
   try {
     options = parse_options(std::vector<std::string>(argv + 1, argv + argc));

@@ -54,10 +54,4 @@ std::optional<std::string> prompt_password(const std::string& prompt) {
   return line;
 }
 
-void wipe(std::string& secret) {
-  volatile char* p = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = '\0';
-  secret.clear();
-}
-
 }  // namespace form26as::cli

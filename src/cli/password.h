@@ -18,7 +18,4 @@ bool can_prompt();
 // Asks on the terminal, without echo; nullopt when the person gives nothing (end of input).
 std::optional<std::string> prompt_password(const std::string& prompt);
 
-// Overwrites a string's characters before it is released.
-void wipe(std::string& secret);
-
 }  // namespace form26as::cli

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "conversion/inr.h"
-#include "statement/text.h"
+#include "conversion/texts.h"
+#include "text/text.h"
 
 namespace form26as::cli {
 namespace {
@@ -20,11 +21,6 @@ std::string pad(const std::string& text, std::size_t width, bool right = false) 
 std::string parties_text(const SummaryRow& row) {
   if (const auto* n = std::get_if<std::int64_t>(&row.parties)) return std::to_string(*n);
   return std::get<std::string>(row.parties);
-}
-
-std::string meta_text(const Meta& meta, const std::string& key) {
-  auto it = meta.find(key);
-  return it != meta.end() && it->second ? *it->second : "";
 }
 
 }  // namespace
@@ -74,7 +70,7 @@ std::string text_report(const Outcome& outcome) {
   const ConversionResult& r = *outcome.result;
   std::string out = outcome.input + "\n";
   for (const char* key : {"Name of Assessee", "PAN", "Financial Year", "Assessment Year"}) {
-    std::string value = meta_text(r.meta, key);
+    std::string value = detail_text(r.meta, key);
     if (!value.empty()) out += "  " + std::string(key) + ": " + value + "\n";
   }
   if (r.rows.empty()) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "conversion/pdf_failures.h"
 #include "statement/reader.h"
 #include "workbook/build_workbook.h"
 #include "workbook/save.h"
@@ -36,10 +37,15 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   // The part rows wait in temporary files beside the output while the pages are read, so memory
   // stays the same however long the statement is.
   RowStore store = open_row_store(out);
-  Meta meta = read_statement(inp, password, progress, reading_threads(),
-                             [&](const std::string& numeral, std::vector<RawRow>&& rows) {
-                               store_rows(store, numeral, rows);
-                             });
+  Meta meta;
+  try {
+    meta = read_statement(inp, password, progress, reading_threads(),
+                          [&](const std::string& numeral, std::vector<RawRow>&& rows) {
+                            store_rows(store, numeral, rows);
+                          });
+  } catch (...) {
+    rethrow_worded(std::current_exception());
+  }
   WorkbookResult built = build_workbook(source_of(store), meta, out);
   ConversionResult result;
   result.meta = std::move(meta);

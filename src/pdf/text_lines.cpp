@@ -1,6 +1,6 @@
 #include "pdf/text_lines.h"
 
-#include "statement/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "statement/text.h"
+#include "text/text.h"
 
 namespace form26as {
 namespace {

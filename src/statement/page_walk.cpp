@@ -1,11 +1,9 @@
 #include "statement/reader.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 
 #include "statement/cells.h"
-#include "statement/text.h"
+#include "text/text.h"
 
 namespace form26as {
 namespace {
@@ -21,7 +19,7 @@ std::u32string decode(std::string_view text) {
 bool is_word_char(char32_t c) {
   if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
                        (c >= U'0' && c <= U'9') || c == U'_';
-  return u_isalpha(static_cast<UChar32>(c)) || digit_value(c) >= 0;
+  return is_letter(c) || digit_value(c) >= 0;
 }
 
 bool is_date_char(char32_t c) {

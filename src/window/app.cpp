@@ -18,9 +18,9 @@
 #include <thread>
 #include <utility>
 
-#include "conversion/failure.h"
-#include "pdf/document.h"
-#include "statement/text.h"
+#include "conversion/failures.h"
+#include "conversion/texts.h"
+#include "text/text.h"
 #include "window/format.h"
 #include "window/look.h"
 
@@ -360,10 +360,10 @@ void App::_work(std::shared_ptr<WorkQueue> q, ConvertFn convert, std::string inp
     result.result = convert(inp, out, *password, progress);
     result.kind = WorkerResult::Kind::ok;
     result.out_path = out;
-  } catch (const pdf::WrongPassword& e) {
+  } catch (const WrongPassword& e) {
     result.kind = WorkerResult::Kind::wrong_password;
     result.text = failure_text(e);
-  } catch (const pdf::PasswordRequired& e) {
+  } catch (const PasswordRequired& e) {
     result.kind = WorkerResult::Kind::password_required;
     result.text = failure_text(e);
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "window/format.h"
 
+#include "conversion/texts.h"
 #include "window/look.h"
 
 namespace form26as {
@@ -25,17 +26,12 @@ std::string credit_label_text(double credit) {
   return "  Total Tax Credit (I + IV + VI):   " + inr(credit) + "  ";
 }
 
-std::string meta_text(const Meta& meta, const std::string& key) {
-  auto it = meta.find(key);
-  return it != meta.end() && it->second ? *it->second : std::string();
-}
-
 std::string success_text(const Meta& meta, double credit, const std::string& out_path) {
   return "Excel created successfully.\n"
          "\n"
          "Assessee: " +
-         meta_text(meta, "Name of Assessee") + "\n" + "PAN: " + meta_text(meta, "PAN") +
-         "   FY: " + meta_text(meta, "Financial Year") + "\n" +
+         detail_text(meta, "Name of Assessee") + "\n" + "PAN: " + detail_text(meta, "PAN") +
+         "   FY: " + detail_text(meta, "Financial Year") + "\n" +
          "Total Tax Credit (I+IV+VI): " + inr(credit) +
          "\n"
          "\n"

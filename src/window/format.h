@@ -28,7 +28,4 @@ std::string credit_label_text(double credit);
 // The success message for a finished run.
 std::string success_text(const Meta& meta, double credit, const std::string& out_path);
 
-// A header detail as text: empty when the key is missing or holds no value.
-std::string meta_text(const Meta& meta, const std::string& key);
-
 }  // namespace form26as

@@ -1,8 +1,8 @@
 #include "window/app.h"
-#include "workbook/save.h"
+#include "conversion/cleanup.h"
 
 int main() {
-  form26as::remove_temps_on_signals();
+  form26as::clean_up_on_signals();
   form26as::launch_gui();
   return 0;
 }

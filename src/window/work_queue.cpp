@@ -29,10 +29,4 @@ std::pair<int, int> progress_get(const WorkQueue& q) {
           static_cast<int>(static_cast<std::uint32_t>(packed & 0xFFFFFFFFu))};
 }
 
-void wipe(std::string& secret) {
-  // The whole buffer: a short string moved from keeps its bytes in the inline buffer.
-  explicit_bzero(secret.data(), secret.capacity());
-  secret.clear();
-}
-
 }  // namespace form26as

@@ -43,7 +43,4 @@ void progress_set(WorkQueue& q, int pages_read, int page_count);
 // The page progress of the current run: (pages read, page count), (0, 0) before the first page.
 std::pair<int, int> progress_get(const WorkQueue& q);
 
-// Overwrites a secret's bytes and empties it.
-void wipe(std::string& secret);
-
 }  // namespace form26as

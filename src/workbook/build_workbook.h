@@ -7,7 +7,7 @@
 #include "workbook/errors.h"     // WorkbookError, the one failure of this folder
 #include "workbook/row_store.h"  // PartSource, RowStore: part rows kept out of memory
 #include "workbook/save.h"       // ensure_writable, to check the output path before a long run
-#include "workbook/tally.h"
+#include "statement/tally.h"
 
 namespace form26as {
 

@@ -6,7 +6,7 @@
 #include "statement/types.h"
 #include "workbook/part_sheet.h"  // NextRecord
 #include "workbook/sheet.h"
-#include "workbook/tally.h"
+#include "statement/tally.h"
 
 namespace form26as {
 

@@ -3,7 +3,7 @@
 
 #include "statement/types.h"
 #include "workbook/sheet.h"
-#include "workbook/tally.h"
+#include "statement/tally.h"
 
 namespace form26as {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "statement/cells.h"
-#include "statement/text.h"
+#include "text/text.h"
 #include "workbook/errors.h"
 
 namespace form26as {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "statement/text.h"
+#include "text/text.h"
 #include "workbook/errors.h"
 
 namespace form26as {

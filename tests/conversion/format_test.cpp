@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "conversion/convert.h"
-#include "conversion/failure.h"
+#include "conversion/failures.h"
 #include "conversion/inr.h"
 
 using namespace form26as;

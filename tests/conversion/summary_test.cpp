@@ -29,7 +29,7 @@ Record txn() { return rec({{"Sr. No.", std::string("1")}}); }
 
 }  // namespace
 
-TEST(Summarize, NoRecordsNoRows) { EXPECT_TRUE(summarize(parsed_with({})).empty()); }
+TEST(Summarize, NoRecordsNoRows) { EXPECT_TRUE(summarize(tally_of(parsed_with({}))).empty()); }
 
 TEST(Summarize, BlockPartsAndNatures) {
   auto parsed = parsed_with({
@@ -39,7 +39,7 @@ TEST(Summarize, BlockPartsAndNatures) {
       {"VI", {"", {party("8000")}, {txn()}}},
       {"VIII", {"", {rec({{"Name of Deductee", std::string("Y")}})}, {}}},
   });
-  auto rows = summarize(parsed);
+  auto rows = summarize(tally_of(parsed));
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].part, "I");
   EXPECT_EQ(rows[0].desc, "Tax Deducted at Source");
@@ -61,7 +61,7 @@ TEST(Summarize, BlockPartsAndNatures) {
 
 TEST(Summarize, FirstDepositedColumnWins) {
   Record both = rec({{"Total TCS Deposited", std::string("10")}, {"Total TDS Deposited", std::string("99")}});
-  auto rows = summarize(parsed_with({{"I", {"", {both}, {}}}}));
+  auto rows = summarize(tally_of(parsed_with({{"I", {"", {both}, {}}}})));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(std::get<double>(rows[0].total), 10.0);
 }
@@ -81,7 +81,7 @@ TEST(Summarize, PartXTotals) {
       {{rec({{"Sr. No.", std::string("1")}})}, Absent{}},
   };
   for (const auto& c : cases) {
-    auto rows = summarize(parsed_with({{"X", {"", {}, c.records}}}));
+    auto rows = summarize(tally_of(parsed_with({{"X", {"", {}, c.records}}})));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::get<std::string>(rows[0].parties), "-");
     EXPECT_EQ(rows[0].rows, static_cast<std::int64_t>(c.records.size()));

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "statement/cells.h"
-#include "statement/text.h"
+#include "text/text.h"
 
 using namespace form26as;
 

@@ -1,6 +1,6 @@
 #include "support/xlsx_reader.h"
 
-#include "statement/text.h"
+#include "text/text.h"
 
 #include <zip.h>
 

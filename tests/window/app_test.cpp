@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "fake.h"
-#include "pdf/document.h"
+#include "conversion/failures.h"
 #include "window/look.h"
 
 namespace form26as {
@@ -401,7 +401,7 @@ TEST_F(Window, FailedRunsClearEarlierResults) {
       {[] { throw DiskFull("no space left on /tmp/out.xlsx"); },
        "DiskFull: no space left on /tmp/out.xlsx"},
       {[] { throw DiskFull(""); }, "DiskFull: "},
-      {[] { throw pdf::NotAPdf("notes.txt is not a PDF"); }, "NotAPdf: notes.txt is not a PDF"},
+      {[] { throw NotAPdf("notes.txt is not a PDF"); }, "NotAPdf: notes.txt is not a PDF"},
       {[] { throw 42; }, "UnknownError: the conversion stopped with an unknown failure"},
   };
   std::atomic<int> which{-1};
@@ -448,8 +448,8 @@ TEST_F(Window, PasswordFlow) {
   make([&](const std::string& in, const std::string& out, const std::optional<std::string>& pw,
            const Progress&) {
     calls.add(in, out, pw);
-    if (!pw) throw pdf::PasswordRequired("stmt.pdf needs a password");
-    if (*pw != RIGHT) throw pdf::WrongPassword("the password for stmt.pdf was not accepted");
+    if (!pw) throw PasswordRequired("stmt.pdf needs a password");
+    if (*pw != RIGHT) throw WrongPassword("the password for stmt.pdf was not accepted");
     return sample_result();
   });
   for (const Case& c : cases) {

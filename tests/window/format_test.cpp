@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/texts.h"
 #include "window/work_queue.h"
 
 namespace form26as {

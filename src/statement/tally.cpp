@@ -1,4 +1,4 @@
-#include "workbook/tally.h"
+#include "statement/tally.h"
 
 #include "statement/cells.h"
 #include "statement/part_parser.h"

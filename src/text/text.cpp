@@ -1,4 +1,4 @@
-#include "statement/text.h"
+#include "text/text.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -18,6 +18,8 @@ bool is_whitespace(char32_t c) {
       return c >= 0x2000 && c <= 0x200A;
   }
 }
+
+bool is_letter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; }
 
 int digit_value(char32_t c) {
   if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');

@@ -1,4 +1,4 @@
-#include "conversion/failure.h"
+#include "conversion/failures.h"
 
 #include <cxxabi.h>
 

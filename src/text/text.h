@@ -1,4 +1,5 @@
-// Unicode rules on UTF-8 text: the whitespace set, decimal digits, lower-casing, lengths.
+// UTF-8 text and the Unicode rules every module shares: the whitespace set, decimal digits,
+// lower-casing, trimming and lengths. The bottom of the code: it knows nothing else.
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@ namespace form26as {
 // U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000.
 bool is_whitespace(char32_t c);
+
+// Whether c is a letter of any script (Unicode's alphabetic property).
+bool is_letter(char32_t c);
 
 // The decimal digit value of c when c is of general category Nd (any script), else -1.
 int digit_value(char32_t c);

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "conversion/convert.h"
+#include "statement/summary.h"
+
 #include "statement/catalogue.h"
 #include "statement/cells.h"
-#include "workbook/index_sheet.h"
 
 namespace form26as {
 namespace {
@@ -45,7 +45,5 @@ std::vector<SummaryRow> summarize(const Tally& tally) {
   }
   return rows;
 }
-
-std::vector<SummaryRow> summarize(const Parsed& parsed) { return summarize(tally_of(parsed)); }
 
 }  // namespace form26as
