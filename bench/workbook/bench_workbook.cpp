@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
-  WorkbookResult result = build_workbook(rows, meta, out);
+  const Tally tally = build_workbook(NUMBERED, memory_source(rows), meta, out);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   rusage usage{};
@@ -80,6 +80,6 @@ int main(int argc, char** argv) {
               static_cast<double>(n) / seconds, cpu_seconds, static_cast<double>(n) / cpu_seconds);
   std::printf("peak memory (ru_maxrss): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("file: %s, %.1f MB; credit %.2f\n", out.c_str(),
-              static_cast<double>(std::filesystem::file_size(out)) / 1e6, result.credit);
+              static_cast<double>(std::filesystem::file_size(out)) / 1e6, credit_total(tally));
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "conversion/inr.h"
 #include "conversion/texts.h"
+#include "statement/details.h"
 #include "text/text.h"
 
 namespace form26as::cli {
@@ -69,7 +70,7 @@ std::string json_number(double value) {
 std::string text_report(const Outcome& outcome) {
   const ConversionResult& r = *outcome.result;
   std::string out = outcome.input + "\n";
-  for (const char* key : {"Name of Assessee", "PAN", "Financial Year", "Assessment Year"}) {
+  for (std::string_view key : {NAME_KEY, PAN_KEY, FY_KEY, AY_KEY}) {
     std::string value = detail_text(r.meta, key);
     if (!value.empty()) out += "  " + std::string(key) + ": " + value + "\n";
   }
@@ -84,7 +85,7 @@ std::string text_report(const Outcome& outcome) {
              row.nature + "\n";
     }
   }
-  out += "  Total Tax Credit (I+IV+VI): " + inr(r.credit) + "\n";
+  out += "  " + std::string(r.layout->credit_short) + " " + inr(r.credit) + "\n";
   out += "  Saved to: " + outcome.output + "\n";
   return out;
 }

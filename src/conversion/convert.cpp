@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "conversion/pdf_failures.h"
+#include "conversion/row_store.h"
 #include "statement/reader.h"
 #include "workbook/build_workbook.h"
-#include "workbook/save.h"
 
 namespace form26as {
 namespace {
@@ -37,20 +37,21 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   // The part rows wait in temporary files beside the output while the pages are read, so memory
   // stays the same however long the statement is.
   RowStore store = open_row_store(out);
-  Meta meta;
+  StatementHeader header;
   try {
-    meta = read_statement(inp, password, progress, reading_threads(),
-                          [&](const std::string& numeral, std::vector<RawRow>&& rows) {
-                            store_rows(store, numeral, rows);
-                          });
+    header = read_statement(inp, password, progress, reading_threads(),
+                            [&](const std::string& part_id, std::vector<RawRow>&& rows) {
+                              store_rows(store, part_id, rows);
+                            });
   } catch (...) {
     rethrow_worded(std::current_exception());
   }
-  WorkbookResult built = build_workbook(source_of(store), meta, out);
+  const Tally tally = build_workbook(*header.layout, source_of(store), header.meta, out);
   ConversionResult result;
-  result.meta = std::move(meta);
-  result.rows = summarize(built.parts);
-  result.credit = built.credit;
+  result.layout = header.layout;
+  result.meta = std::move(header.meta);
+  result.rows = summarize(tally);
+  result.credit = credit_total(tally);
   return result;
 }
 

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "conversion/failures.h"  // the failures convert throws, for callers to catch
+#include "statement/catalogue.h"
 #include "statement/summary.h"
 #include "statement/types.h"
 
 namespace form26as {
 
 struct ConversionResult {
+  const Layout* layout = &NUMBERED;  // the statement's layout: its parts and credit labels
   Meta meta;
   std::vector<SummaryRow> rows;
   double credit = 0.0;  // unrounded

@@ -1,50 +1,67 @@
-// The catalogue of the ten statement parts: their order, descriptions and natures.
+// The catalogue of a statement's parts, as data: their order, descriptions and natures, how each
+// part's table is read and totalled, and which parts make up the tax credit. A layout of the
+// statement is one catalogue; every stage walks the parts in a catalogue's order and asks it what
+// a part is, so a new layout is a new catalogue, not new code.
 #pragma once
 
-#include <array>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
-#include <utility>
 
 namespace form26as {
 
-// The ten part numerals in the order every consumer walks them.
-inline constexpr std::array<std::string_view, 10> PART_ORDER = {"I",   "II", "III", "IV", "V",
-                                                                "VI",  "VII", "VIII", "IX", "X"};
+// How a part's table is read.
+enum class Reading {
+  nested,  // party header, party row, transaction header, transactions, again for the next party
+  flat,    // one header row, then one record per row
+};
 
-// Part numeral -> description, for all ten parts.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> PART_NAMES = {{
-    {"I", "Tax Deducted at Source"},
-    {"II", "TDS for 15G / 15H"},
-    {"III", "194B / 194R / 194S / 194BA proviso"},
-    {"IV", "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor"},
-    {"V", "194S per Form 26QE - Seller of VDA"},
-    {"VI", "Tax Collected at Source"},
-    {"VII", "Paid Refund"},
-    {"VIII", "TDS 194IA/IB/M/S - company as Buyer/Tenant"},
-    {"IX", "194S per Form 26QE - Buyer of VDA"},
-    {"X", "TDS / TCS Defaults"},
-}};
+// What the on-screen summary shows as a part's total.
+enum class SummaryTotal {
+  deposited,  // the sum of its parties' deposited totals
+  defaults,   // its "Total Default" over the rows of its upper level (see PartSpec::nested_by)
+};
 
-// Part numeral -> nature, for the five parts that have one.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> PART_NATURE = {{
-    {"I", "Credit"},
-    {"IV", "Credit"},
-    {"VI", "Credit"},
-    {"VIII", "Own TDS deposited"},
-    {"X", "Default payable"},
-}};
+// One part of a statement.
+struct PartSpec {
+  std::string_view id;           // "I", "VI", …: sheet "Part " + id, Index and summary rows
+  std::string_view description;  // shown to people exactly as written
+  std::optional<std::string_view> nature;  // "Credit", "Default payable", …; none for most parts
+  Reading reading = Reading::nested;
+  SummaryTotal total = SummaryTotal::deposited;
+  // A flat part nested in two levels (financial year, then TAN under it) names the column that
+  // only its upper-level rows fill; totals add those rows only, so that no amount counts twice.
+  // Empty for a part without levels.
+  std::string_view nested_by = {};
+};
 
 // The nature that counts towards the tax credit.
 inline constexpr std::string_view CREDIT = "Credit";
 
-// The description of a part, or nullopt for a numeral outside the catalogue.
-std::optional<std::string_view> part_name(std::string_view numeral);
+// A layout of the statement: its parts in order and how its credit is labelled.
+struct Layout {
+  std::string_view name;               // "numbered"
+  std::string_view title_prefix;       // a part sheet's title before the id: "PART-"
+  std::span<const PartSpec> parts;     // in the order every consumer walks them
+  std::string_view credit_heading;     // Index sheet: "TOTAL TAX CREDIT (Parts I + IV + VI)"
+  std::string_view credit_label;       // the window's label: "Total Tax Credit (I + IV + VI):"
+  std::string_view credit_short;       // messages and reports: "Total Tax Credit (I+IV+VI):"
+  // The id of the part a trimmed line starts, or nullopt when the line is no heading.
+  std::optional<std::string> (*heading)(std::string_view line) = nullptr;
+};
 
-// The nature of a part, or nullopt for a part without one.
-std::optional<std::string_view> part_nature(std::string_view numeral);
+// The statements of assessment year 2023-24 on, parts numbered I to X.
+extern const Layout NUMBERED;
+
+// The part of the layout with that id, or nullptr for an id outside the catalogue (a heading
+// such as "PART-XI" starts a part of its own, which no consumer reads).
+const PartSpec* find_part(const Layout& layout, std::string_view id);
+
+// The nature a part shows where every part needs one: its own, or "Info".
+std::string_view nature_or_info(const PartSpec& part);
 
 // Whether a part's deposited sum counts towards the credit total (nature exactly "Credit").
-bool is_credit_part(std::string_view numeral);
+bool is_credit(const PartSpec& part);
 
 }  // namespace form26as

@@ -2,35 +2,37 @@
 
 namespace form26as {
 
-Meta read_statement(const std::string& path, const std::optional<std::string>& password,
-                    const PageProgress& progress, int threads, const PageRows& on_rows) {
-  Meta meta;
+StatementHeader read_statement(const std::string& path, const std::optional<std::string>& password,
+                               const PageProgress& progress, int threads, const PageRows& on_rows) {
+  StatementHeader header;
   WalkState state;
+  state.layout = header.layout;
   pdf::ReadOptions options;
   options.password = password;
   options.threads = threads;
   int pages_read = 0;
   PartRows page_rows;
   pdf::for_each_page(path, options, [&](pdf::Page&& page, int page_count) {
-    if (pages_read == 0) meta = header_details(page);
+    if (pages_read == 0) header.meta = header_details(page, *header.layout);
     walk_page(page, state, page_rows);
-    for (auto& [numeral, rows] : page_rows) on_rows(numeral, std::move(rows));
+    for (auto& [id, rows] : page_rows) on_rows(id, std::move(rows));
     page_rows.clear();
     ++pages_read;
     if (progress) progress(pages_read, page_count);
   });
-  return meta;
+  return header;
 }
 
 StatementContent read_pdf(const std::string& path, const std::optional<std::string>& password,
                           const PageProgress& progress, int threads) {
   StatementContent content;
   content.meta = read_statement(path, password, progress, threads,
-                                [&](const std::string& numeral, std::vector<RawRow>&& rows) {
-                                  auto& part = content.part_rows[numeral];
+                                [&](const std::string& id, std::vector<RawRow>&& rows) {
+                                  auto& part = content.part_rows[id];
                                   part.insert(part.end(), std::make_move_iterator(rows.begin()),
                                               std::make_move_iterator(rows.end()));
-                                });
+                                })
+                     .meta;
   return content;
 }
 

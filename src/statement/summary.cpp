@@ -1,46 +1,23 @@
-#include <string>
-
 #include "statement/summary.h"
 
-#include "statement/catalogue.h"
-#include "statement/cells.h"
-
 namespace form26as {
-namespace {
-
-constexpr std::string_view TOTAL_DEFAULT = "Total Default";
-constexpr std::string_view DEFAULT_PAYABLE = "Default payable";
-constexpr std::string_view INFO = "Info";
-
-// The "Total Default" of Part X's first record: a number, a text, or absent.
-Value default_total(const std::optional<Record>& first) {
-  if (!first) return Absent{};
-  for (const auto& [key, value] : first->entries) {
-    if (key.find(TOTAL_DEFAULT) != std::string::npos) return to_number(value);
-  }
-  return Absent{};
-}
-
-}  // namespace
 
 std::vector<SummaryRow> summarize(const Tally& tally) {
   std::vector<SummaryRow> rows;
-  for (const auto& part : tally) {
-    if (part.parties == 0 && part.transactions == 0) continue;
+  for (const PartTally& part : tally.parts) {
+    if (!has_records(part)) continue;
+    const PartSpec& spec = *part.part;
     SummaryRow row;
-    row.part = part.numeral;
-    row.desc = std::string(part_name(part.numeral).value_or(""));
-    row.rows = static_cast<std::int64_t>(part.transactions);
-    if (part.numeral == "X") {
+    row.part = std::string(spec.id);
+    row.desc = std::string(spec.description);
+    if (spec.reading == Reading::flat) {
       row.parties = std::string("-");
-      row.total = default_total(part.first_transaction);
-      row.nature = std::string(DEFAULT_PAYABLE);
     } else {
       row.parties = static_cast<std::int64_t>(part.parties);
-      // The same per-part sum the Index sheet and the credit total use.
-      row.total = part.sums.deposited;
-      row.nature = std::string(part_nature(part.numeral).value_or(INFO));
     }
+    row.rows = static_cast<std::int64_t>(part.transactions);
+    row.total = part.total;
+    row.nature = std::string(nature_or_info(spec));
     rows.push_back(std::move(row));
   }
   return rows;

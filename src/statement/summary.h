@@ -15,13 +15,14 @@ namespace form26as {
 struct SummaryRow {
   std::string part;                                 // numeral
   std::string desc;                                 // the part's description
-  std::variant<std::int64_t, std::string> parties;  // count, or "-" for the defaults part
+  std::variant<std::int64_t, std::string> parties;  // count, or "-" for a flat part
   std::int64_t rows = 0;                            // transaction records
-  Value total;                                      // real number; defaults: number, text or absent
-  std::string nature;                               // nature, "Info" or "Default payable"
+  Value total;                                      // a real number; defaults: number, text or absent
+  std::string nature;                               // the part's nature, or "Info"
 };
 
-// The summary rows of the parts that hold records, in catalogue order.
+// The summary rows of the parts that hold records, in the layout's order: a flat part shows "-"
+// for its parties; the total is the part's summary total (PartTally::total).
 std::vector<SummaryRow> summarize(const Tally& tally);
 
 }  // namespace form26as

@@ -1,47 +1,105 @@
 #include "statement/tally.h"
 
 #include "statement/cells.h"
-#include "statement/part_parser.h"
 
 namespace form26as {
 namespace {
 
-// A party's value under the first key holding one of the keywords, as a number; 0 otherwise.
-double amount_of(const Record& party, std::initializer_list<std::string_view> keywords) {
-  Value v = pick(party, keywords);
-  if (is_absent(v)) v = std::string();
-  v = to_number(v);
-  if (const auto* real = std::get_if<double>(&v)) return *real;
-  return 0.0;
+constexpr std::string_view TOTAL_DEFAULT = "Total Default";
+
+// The "Total Default" of a defaults record as a number, a text, or absent.
+Value default_of(const Record& record) {
+  for (const auto& [key, value] : record.entries) {
+    if (key.find(TOTAL_DEFAULT) != std::string::npos) return to_number(value);
+  }
+  return Absent{};
 }
+
+// Whether a record of a two-level part is a row of its upper level (its nested_by cell filled).
+bool is_upper_row(const Record& record, std::string_view nested_by) {
+  const Value* v = record_find(record, nested_by);
+  if (v == nullptr || is_absent(*v)) return false;
+  const auto* text = std::get_if<std::string>(v);
+  return text == nullptr || !text->empty();
+}
+
+// The defaults part's total, built as its rows go by: the sum of the numbers of its upper-level
+// rows, or, when the first row's total is no number (a text such as NIL, or no such column), that
+// first value as it stands. A part whose records never fill the upper column counts every row.
+struct DefaultsTotal {
+  bool started = false;
+  Value first;
+  bool has_levels = false;
+  double upper = 0.0;
+  double all = 0.0;
+
+  void add(const Record& record, std::string_view nested_by) {
+    const Value v = default_of(record);
+    if (!started) {
+      started = true;
+      first = v;
+    }
+    const auto* real = std::get_if<double>(&v);
+    if (!nested_by.empty() && is_upper_row(record, nested_by)) {
+      has_levels = true;
+      if (real) upper += *real;
+    }
+    if (real) all += *real;
+  }
+
+  Value result() const {
+    if (!started || !is_real(first)) return first;
+    return has_levels ? upper : all;
+  }
+};
 
 }  // namespace
 
-void add_party(PartTally& tally, const Record& party) {
-  ++tally.parties;
-  tally.sums.amount += amount_of(party, {"Total Amount", "Total Transaction"});
-  tally.sums.tax += amount_of(party, {"Total Tax"});
-  tally.sums.deposited += amount_of(party, {"Total TDS", "Total TCS"});
+PartTally tally_part(const PartSource& source, const PartSpec& part,
+                     const std::function<void(const Record& transaction)>& each_transaction) {
+  PartTally tally;
+  tally.part = &part;
+  DefaultsTotal defaults;
+  RecordReader reader = read_records(source, part);
+  for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
+    const Record& record = reader.record;
+    if (made == Made::party) {
+      ++tally.parties;
+      tally.party_transactions.push_back(0);
+      tally.sums.amount += party_sum(record, PartyAmount::amount);
+      tally.sums.tax += party_sum(record, PartyAmount::tax);
+      tally.sums.deposited += party_sum(record, PartyAmount::deposited);
+      continue;
+    }
+    ++tally.transactions;
+    if (!tally.party_transactions.empty()) ++tally.party_transactions.back();
+    if (part.total == SummaryTotal::defaults) defaults.add(record, part.nested_by);
+    if (each_transaction) each_transaction(record);
+  }
+  tally.total = part.total == SummaryTotal::defaults ? defaults.result() : Value(tally.sums.deposited);
+  return tally;
 }
 
-void add_transaction(PartTally& tally, const Record& txn) {
-  ++tally.transactions;
-  if (!tally.first_transaction) tally.first_transaction = txn;
-  const Value* name = record_find(txn, PARTY_NAME_KEY);
-  ++tally.per_party_name[name ? *name : Value()];
-}
-
-Tally tally_of(const Parsed& parsed) {
-  Tally tally;
-  tally.reserve(parsed.size());
-  for (const ParsedPart& part : parsed) {
-    PartTally t;
-    t.numeral = part.numeral;
-    for (const Record& party : part.parties) add_party(t, party);
-    for (const Record& txn : part.transactions) add_transaction(t, txn);
-    tally.push_back(std::move(t));
+Tally tally_statement(const Layout& layout, const PartSource& source,
+                      const std::function<void(std::size_t part, const Record& transaction)>& each_transaction) {
+  Tally tally{&layout, {}};
+  tally.parts.reserve(layout.parts.size());
+  for (std::size_t k = 0; k < layout.parts.size(); ++k) {
+    std::function<void(const Record&)> each;
+    if (each_transaction) each = [&each_transaction, k](const Record& txn) { each_transaction(k, txn); };
+    tally.parts.push_back(tally_part(source, layout.parts[k], each));
   }
   return tally;
+}
+
+bool has_records(const PartTally& part) { return part.parties > 0 || part.transactions > 0; }
+
+double credit_total(const Tally& tally) {
+  double credit = 0.0;
+  for (const PartTally& part : tally.parts) {
+    if (has_records(part) && is_credit(*part.part)) credit += part.sums.deposited;
+  }
+  return credit;
 }
 
 }  // namespace form26as

@@ -1,43 +1,56 @@
-// What the workbook keeps of a parsed part once its rows have gone by: counts, sums and what the
-// Index, Consolidated sheet and summary need, never the records themselves.
+// What is kept of a statement's parts once their rows have gone by: counts, sums, each party's own
+// number of transactions and the summary's total, never the records themselves, so a long
+// statement needs no more memory than a short one.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
+#include <functional>
 #include <vector>
 
+#include "statement/catalogue.h"
+#include "statement/records.h"
 #include "statement/types.h"
 
 namespace form26as {
 
 // A part's sums over its party records; 0 when nothing was a number.
 struct PartSums {
-  double amount = 0.0;     // "Total Amount", "Total Transaction"
-  double tax = 0.0;        // "Total Tax"
-  double deposited = 0.0;  // "Total TDS", "Total TCS"
+  double amount = 0.0;     // PartyAmount::amount
+  double tax = 0.0;        // PartyAmount::tax
+  double deposited = 0.0;  // PartyAmount::deposited
 };
 
 struct PartTally {
-  std::string numeral;
+  const PartSpec* part = nullptr;  // the catalogue's entry
   std::size_t parties = 0;
   std::size_t transactions = 0;
-  PartSums sums;                                 // over the parties, in party order
-  std::optional<Record> first_transaction;       // Part X's summary shows its total
-  std::map<Value, std::int64_t> per_party_name;  // transactions by "_Party Name" (absent apart)
+  PartSums sums;  // over the parties, in party order
+  // The transactions listed under each party, in party order (parties that share a name, such
+  // as a bank's branches, are counted apart).
+  std::vector<std::int64_t> party_transactions;
+  Value total;  // what the summary shows as the part's total (see SummaryTotal)
 };
 
-// All ten parts, in PART_ORDER.
-using Tally = std::vector<PartTally>;
+// A statement's parts, every part of its layout in the layout's order.
+struct Tally {
+  const Layout* layout = &NUMBERED;
+  std::vector<PartTally> parts;
+};
 
-// Counts one more party of the part and adds its totals to the sums.
-void add_party(PartTally& tally, const Record& party);
+// Reads a part's records once and tallies them. each_transaction, when given, sees every
+// transaction record in order (valid during the call only). Throws what the source throws.
+PartTally tally_part(const PartSource& source, const PartSpec& part,
+                     const std::function<void(const Record& transaction)>& each_transaction = {});
 
-// Counts one more transaction of the part.
-void add_transaction(PartTally& tally, const Record& txn);
+// Tallies every part of the layout, in order, each read once from source. each_transaction, when
+// given, sees every transaction record with the index of its part in layout.parts.
+Tally tally_statement(const Layout& layout, const PartSource& source,
+                      const std::function<void(std::size_t part, const Record& transaction)>& each_transaction = {});
 
-// The tally of parts parsed in memory.
-Tally tally_of(const Parsed& parsed);
+// Whether the part holds any record; the Index sheet and the summary list only those.
+bool has_records(const PartTally& part);
+
+// The sum of the deposited sums of the layout's "Credit" parts, unrounded.
+double credit_total(const Tally& tally);
 
 }  // namespace form26as

@@ -49,9 +49,4 @@ Record make_record(std::vector<std::pair<std::string, Value>> pairs) {
   return record;
 }
 
-Value to_value(const Cell& cell) {
-  if (!cell) return Absent{};
-  return *cell;
-}
-
 }  // namespace form26as

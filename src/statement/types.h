@@ -49,24 +49,11 @@ inline bool is_text(const Value& v) { return std::holds_alternative<std::string>
 inline bool is_real(const Value& v) { return std::holds_alternative<double>(v); }
 inline bool is_whole(const Value& v) { return std::holds_alternative<std::int64_t>(v); }
 
-// A cell as a value: absent stays absent, text stays text.
-Value to_value(const Cell& cell);
-
-// Part numeral -> the cleaned table rows gathered under that part, in gathering order.
+// Part id -> the cleaned table rows gathered under that part, in gathering order.
 using PartRows = std::map<std::string, std::vector<RawRow>>;
 
 // The assessee's header details: up to six keys ("Data updated till", "PAN", "Financial Year",
 // "Assessment Year", "Name of Assessee", "Address"), each a cell.
 using Meta = std::map<std::string, Cell>;
-
-// One parsed part: its party records and transaction records (Part X has no parties).
-struct ParsedPart {
-  std::string numeral;
-  std::vector<Record> parties;
-  std::vector<Record> transactions;
-};
-
-// All ten parts, in PART_ORDER.
-using Parsed = std::vector<ParsedPart>;
 
 }  // namespace form26as

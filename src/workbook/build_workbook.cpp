@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "statement/catalogue.h"
-#include "statement/part_parser.h"
 #include "workbook/consolidated.h"
 #include "workbook/index_sheet.h"
 #include "workbook/part_sheet.h"
@@ -25,82 +23,48 @@ struct Cleanup {
   }
 };
 
-// A part's parser over the rows of a cursor, one record at a time.
-struct RecordReader {
-  RowCursor cursor;
-  PartParser parser;
-  Record record;  // the record last read
-};
-
-// A reader at the first row of a part.
-RecordReader read_records(const PartSource& source, const std::string& numeral) {
-  RecordReader reader{source(numeral), {}, {}};
-  reader.parser.flat = numeral == "X";
-  return reader;
-}
-
-// The kind of the part's next record, which is left in reader.record; nothing after the last row.
-Made next_record(RecordReader& reader) {
-  while (const RawRow* raw = reader.cursor()) {
-    Made made = read_row(reader.parser, compress(*raw), reader.record);
-    if (made != Made::nothing) return made;
-  }
-  return Made::nothing;
-}
-
-// First reading of a part: its counts, sums and the columns of its sheet.
-PartTally gather(const PartSource& source, const std::string& numeral, PartColumns& columns) {
-  PartTally tally;
-  tally.numeral = numeral;
-  RecordReader reader = read_records(source, numeral);
-  for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
-    if (made == Made::party) {
-      add_party(tally, reader.record);
-    } else {
-      add_columns(columns, reader.record);
-      add_transaction(tally, reader.record);
-    }
-  }
-  return tally;
-}
-
 // Second reading of a part: its sheet, written in batches of rows as its transactions come.
-void write_part_sheet(XlsxBook& book, const PartSource& source, const PartTally& tally,
-                      const PartColumns& columns) {
-  SheetStream stream = start_sheet(book, add_sheet(book, "Part " + tally.numeral));
-  RecordReader reader = read_records(source, tally.numeral);
+void write_part_sheet(XlsxBook& book, const Layout& layout, const PartSource& source,
+                      const PartTally& tally, const PartColumns& columns) {
+  const PartSpec& part = *tally.part;
+  SheetStream stream = start_sheet(book, add_sheet(book, "Part " + std::string(part.id)));
+  RecordReader reader = read_records(source, part);
   auto next = [&]() -> const Record& {
     Made made = next_record(reader);
     while (made == Made::party) made = next_record(reader);
     if (made == Made::nothing) {
-      throw WorkbookError("cannot write " + book.target + ": Part " + tally.numeral +
+      throw WorkbookError("cannot write " + book.target + ": Part " + std::string(part.id) +
                           " gave fewer transactions on its second reading");
     }
     return reader.record;
   };
-  Sheet sheet = part_sheet(tally.numeral, columns, tally.transactions, next,
+  Sheet sheet = part_sheet(layout, part, columns, tally.transactions, next,
                            [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
   sheet.gridlines = true;
   finish_sheet(stream, std::move(sheet));
 }
 
-// Third reading, of the block parts' parties only: the Consolidated sheet, in batches of rows.
+bool is_nested(const PartTally& part) { return part.part->reading == Reading::nested; }
+
+// Third reading, of the nested parts' parties only: the Consolidated sheet, in batches of rows.
 void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Tally& tally) {
   std::size_t count = 0;
-  for (const PartTally& part : tally) count += part.numeral == "X" ? 0 : part.parties;
+  for (const PartTally& part : tally.parts) count += is_nested(part) ? part.parties : 0;
   if (count == 0) return;
   SheetStream stream = start_sheet(book, add_sheet(book, "Consolidated"));
-  std::size_t k = 0;  // the part being read
+  std::size_t k = 0;      // the part being read
+  std::size_t party = 0;  // the party of that part
   std::optional<RecordReader> reader;
   Record record;
   auto next = [&]() -> const Record& {
-    for (; k < tally.size(); ++k, reader.reset()) {
-      if (tally[k].numeral == "X") continue;
-      if (!reader) reader = read_records(source, tally[k].numeral);
+    for (; k < tally.parts.size(); ++k, reader.reset(), party = 0) {
+      const PartTally& part = tally.parts[k];
+      if (!is_nested(part)) continue;
+      if (!reader) reader = read_records(source, *part.part);
       Made made = next_record(*reader);
       while (made == Made::transaction) made = next_record(*reader);
-      if (made == Made::party) {
-        record = consolidated_record(tally[k], reader->record);
+      if (made == Made::party && party < part.party_transactions.size()) {
+        record = consolidated_record(*part.part, party_line(reader->record), part.party_transactions[party++]);
         return record;
       }
     }
@@ -113,7 +77,8 @@ void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Ta
 
 }  // namespace
 
-WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const std::string& out_path) {
+Tally build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
+                     const std::string& out_path) {
   ensure_writable(out_path);
   const std::string tmp = make_temp_beside(out_path);
   XlsxBook book;
@@ -123,30 +88,24 @@ WorkbookResult build_workbook(const PartSource& source, const Meta& meta, const 
   // The library cannot move a sheet: the Index sheet is added first and filled last.
   lxw_worksheet* index_ws = add_sheet(book, "Index");
 
-  WorkbookResult result;
-  std::vector<PartColumns> columns(PART_ORDER.size());
-  for (std::size_t k = 0; k < PART_ORDER.size(); ++k) {
-    result.parts.push_back(gather(source, std::string(PART_ORDER[k]), columns[k]));
-  }
+  std::vector<PartColumns> columns(layout.parts.size());
+  Tally tally = tally_statement(layout, source, [&columns](std::size_t k, const Record& txn) {
+    add_columns(columns[k], txn);
+  });
 
-  for (std::size_t k = 0; k < result.parts.size(); ++k) {
-    if (result.parts[k].transactions > 0) write_part_sheet(book, source, result.parts[k], columns[k]);
+  for (std::size_t k = 0; k < tally.parts.size(); ++k) {
+    if (tally.parts[k].transactions > 0) write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
   }
-  write_consolidated_sheet(book, source, result.parts);
+  write_consolidated_sheet(book, source, tally);
 
-  Sheet index = index_sheet(result.parts, meta);
+  Sheet index = index_sheet(tally, meta);
   index.gridlines = true;
   write_sheet(book, index_ws, std::move(index));
 
-  result.credit = credit_total(result.parts);
   close_book(book);
   commit_temp(tmp, out_path);
   cleanup.saved = true;
-  return result;
-}
-
-WorkbookResult build_workbook(const PartRows& part_rows, const Meta& meta, const std::string& out_path) {
-  return build_workbook(source_of(part_rows), meta, out_path);
+  return tally;
 }
 
 }  // namespace form26as

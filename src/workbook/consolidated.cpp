@@ -3,23 +3,10 @@
 #include <map>
 #include <string>
 
-#include "statement/catalogue.h"
 #include "statement/cells.h"
-#include "statement/part_parser.h"
 #include "workbook/table.h"
 
 namespace form26as {
-
-namespace {
-
-// An absent or empty pick result becomes the empty text, then a plain number becomes a number.
-Value amount(const Record& party, std::initializer_list<std::string_view> keywords) {
-  Value v = pick(party, keywords);
-  if (is_absent(v) || (is_text(v) && std::get<std::string>(v).empty())) v = std::string();
-  return to_number(v);
-}
-
-}  // namespace
 
 const std::vector<std::string>& consolidated_headers() {
   static const std::vector<std::string> HEADERS = {"Part",      "Nature",       "Party Name",
@@ -28,21 +15,17 @@ const std::vector<std::string>& consolidated_headers() {
   return HEADERS;
 }
 
-Record consolidated_record(const PartTally& part, const Record& party) {
-  Value name = pick(party, NAME_KEYWORDS);
-  Value ack = pick(party, ACK_KEYWORDS);
-  if (is_absent(ack)) ack = std::string();
-  auto count = part.per_party_name.find(name);
+Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions) {
   Record r;
-  record_set(r, "Part", part.numeral);
-  record_set(r, "Nature", std::string(part_nature(part.numeral).value_or("")));
-  record_set(r, "Party Name", name);
-  record_set(r, "TAN / PAN", pick(party, TAN_PAN_KEYWORDS));
-  record_set(r, "Acknowledgement", std::move(ack));
-  record_set(r, "Total Amount", amount(party, {"Total Amount", "Total Transaction"}));
-  record_set(r, "Total Tax", amount(party, {"Total Tax"}));
-  record_set(r, "Total Deposited", amount(party, {"Total TDS", "Total TCS"}));
-  record_set(r, "# Txns", count == part.per_party_name.end() ? std::int64_t{0} : count->second);
+  record_set(r, "Part", std::string(part.id));
+  record_set(r, "Nature", std::string(part.nature.value_or("")));
+  record_set(r, "Party Name", party.name);
+  record_set(r, "TAN / PAN", party.tan_pan);
+  record_set(r, "Acknowledgement", party.acknowledgement);
+  record_set(r, "Total Amount", party.amount);
+  record_set(r, "Total Tax", party.tax);
+  record_set(r, "Total Deposited", party.deposited);
+  record_set(r, "# Txns", transactions);
   return r;
 }
 
@@ -67,7 +50,7 @@ Sheet consolidated_sheet(std::size_t count, const NextRecord& next, const RowsDo
         }
         const Value* nature = record_find(r, "Nature");
         const Value* deposited = record_find(r, "Total Deposited");
-        if (!nature || !deposited || !is_text(*nature) || std::get<std::string>(*nature) != "Credit") return;
+        if (!nature || !deposited || !is_text(*nature) || std::get<std::string>(*nature) != CREDIT) return;
         Value v = to_number(*deposited);
         if (const auto* real = std::get_if<double>(&v)) credit += *real;
       },

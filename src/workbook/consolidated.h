@@ -1,4 +1,4 @@
-// One record per deductor or collector across Parts I to IX, and the Consolidated sheet.
+// One record per deductor or collector across the nested parts, and the Consolidated sheet.
 #pragma once
 
 #include <vector>
@@ -13,9 +13,10 @@ namespace form26as {
 // The nine headers of the Consolidated sheet, columns A to I.
 const std::vector<std::string>& consolidated_headers();
 
-// The consolidated record of a party of a block part ("# Txns" counts the part's transactions
-// whose "_Party Name" equals the party's name, absent matching absent).
-Record consolidated_record(const PartTally& part, const Record& party);
+// The Consolidated sheet's record of a party of a nested part, keyed by consolidated_headers():
+// its part's id and nature (empty text for a part without one), the party's line and the number
+// of transactions listed under it.
+Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions);
 
 // The sheet "Consolidated" of count consolidated records taken one by one from next, in part,
 // then party order: table, widths, panes, filter, and the SUMIF credit note below it.

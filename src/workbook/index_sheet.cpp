@@ -3,18 +3,12 @@
 #include <array>
 #include <charconv>
 
-#include "statement/catalogue.h"
-#include "statement/cells.h"
+#include "statement/details.h"
 #include "workbook/table.h"
 
 namespace form26as {
 
 namespace {
-
-// The order in which the header details are listed.
-constexpr std::array<std::string_view, 6> DETAIL_KEYS = {"Name of Assessee", "PAN",
-                                                         "Financial Year",   "Assessment Year",
-                                                         "Data updated till", "Address"};
 
 const std::vector<std::string> INDEX_HEADERS = {"Part",     "Description", "Nature",    "Parties",
                                                 "Txn rows", "Total Amount", "Total Tax", "Total Deposited"};
@@ -25,15 +19,6 @@ constexpr std::array<double, 8> INDEX_WIDTHS = {17, 52, 20, 16, 16, 16, 16, 16};
 Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
 
 }  // namespace
-
-double credit_total(const Tally& tally) {
-  double credit = 0.0;
-  for (const PartTally& part : tally) {
-    if (part.parties == 0 && part.transactions == 0) continue;
-    if (is_credit_part(part.numeral)) credit += part.sums.deposited;
-  }
-  return credit;
-}
 
 double round2(double x) {
   char buf[400];
@@ -69,15 +54,14 @@ Sheet index_sheet(const Tally& tally, const Meta& meta) {
   style_header(sheet, header_row, static_cast<int>(INDEX_HEADERS.size()));
   if (header_row - 2 >= 3) box(sheet, 3, 1, header_row - 2, 2);
 
-  double credit = 0.0;
   row = header_row + 1;
-  for (const PartTally& part : tally) {
-    if (part.parties == 0 && part.transactions == 0) continue;
+  for (const PartTally& part : tally.parts) {
+    if (!has_records(part)) continue;
     const PartSums& sums = part.sums;
     const std::array<Value, 8> values = {
-        Value(part.numeral),
-        Value(std::string(part_name(part.numeral).value_or(""))),
-        Value(std::string(part_nature(part.numeral).value_or("Info"))),
+        Value(std::string(part.part->id)),
+        Value(std::string(part.part->description)),
+        Value(std::string(nature_or_info(*part.part))),
         Value(static_cast<std::int64_t>(part.parties)),
         Value(static_cast<std::int64_t>(part.transactions)),
         sum_value(sums.amount),
@@ -93,14 +77,13 @@ Sheet index_sheet(const Tally& tally, const Meta& meta) {
         set_alignment(sheet, row, col, RIGHT);
       }
     }
-    if (is_credit_part(part.numeral)) credit += sums.deposited;
     ++row;
   }
 
   const int credit_row = row + 1;
-  set_value(sheet, credit_row, 2, Value(std::string("TOTAL TAX CREDIT (Parts I + IV + VI)")));
+  set_value(sheet, credit_row, 2, Value(std::string(tally.layout->credit_heading)));
   set_font(sheet, credit_row, 2, credit_font());
-  set_value(sheet, credit_row, 8, Value(round2(credit)));
+  set_value(sheet, credit_row, 8, Value(round2(credit_total(tally))));
   set_font(sheet, credit_row, 8, credit_font());
   set_numfmt(sheet, credit_row, 8, NUMFMT);
   set_fill(sheet, credit_row, 8, CREDITFILL);

@@ -1,19 +1,18 @@
 // The Index sheet: header details, one row of counts and sums per part, and the credit total.
 #pragma once
 
+#include "statement/tally.h"
 #include "statement/types.h"
 #include "workbook/sheet.h"
-#include "statement/tally.h"
 
 namespace form26as {
-
-// The sum of the deposited sums of the "Credit" parts (I, IV, VI), unrounded.
-double credit_total(const Tally& tally);
 
 // x rounded to two decimals: the nearest two-decimal value to the exact double, ties to even.
 double round2(double x);
 
-// The Index sheet of a parsed statement and its header details.
+// The Index sheet of a tallied statement and its header details: the details present (in
+// DETAIL_KEYS order), one row per part with records, and the layout's credit heading with the
+// credit total rounded to two decimals.
 Sheet index_sheet(const Tally& tally, const Meta& meta);
 
 }  // namespace form26as

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "statement/catalogue.h"
 #include "statement/part_parser.h"
 #include "workbook/table.h"
 
@@ -17,9 +16,9 @@ constexpr std::array<std::string_view, 3> CONTEXT_KEYS = {PARTY_NAME_KEY, TAN_PA
 
 }  // namespace
 
-std::string part_title(const std::string& numeral) {
-  return "PART-" + numeral + "  |  " + std::string(part_name(numeral).value_or("")) + "  |  " +
-         std::string(part_nature(numeral).value_or("Info"));
+std::string part_title(const Layout& layout, const PartSpec& part) {
+  return std::string(layout.title_prefix) + std::string(part.id) + "  |  " + std::string(part.description) +
+         "  |  " + std::string(nature_or_info(part));
 }
 
 void add_columns(PartColumns& columns, const Record& txn) {
@@ -43,7 +42,7 @@ std::vector<std::string> part_headers(const PartColumns& columns) {
   return headers;
 }
 
-Sheet part_sheet(const std::string& numeral, const PartColumns& columns, std::size_t count,
+Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns, std::size_t count,
                  const NextRecord& next, const RowsDone& rows_done) {
   const std::vector<std::string> headers = part_headers(columns);
 
@@ -54,7 +53,14 @@ Sheet part_sheet(const std::string& numeral, const PartColumns& columns, std::si
     columns_of[columns.seen.count(headers[j]) ? headers[j] : "_" + headers[j]].push_back(j);
   }
 
-  Sheet sheet = make_sheet("Part " + numeral);
+  std::optional<int> upper_col;
+  if (!part.nested_by.empty()) {
+    for (std::size_t j = 0; j < headers.size(); ++j) {
+      if (!upper_col && headers[j] == part.nested_by) upper_col = static_cast<int>(j) + 1;
+    }
+  }
+
+  Sheet sheet = make_sheet("Part " + std::string(part.id));
   // The filter covers the header and data rows; it is set before any batch of rows goes out.
   const int header_row = 2;
   const int last_data = count == 0 ? header_row - 1 : header_row + static_cast<int>(count);
@@ -68,7 +74,7 @@ Sheet part_sheet(const std::string& numeral, const PartColumns& columns, std::si
           for (std::size_t j : it->second) values[j] = value;
         }
       },
-      part_title(numeral), rows_done);
+      part_title(layout, part), rows_done, upper_col);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
   return sheet;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "statement/catalogue.h"
 #include "statement/types.h"
 #include "workbook/sheet.h"
 #include "workbook/table.h"
@@ -14,7 +15,7 @@
 namespace form26as {
 
 // "PART-I  |  Tax Deducted at Source  |  Credit"; "Info" for a part without a nature.
-std::string part_title(const std::string& numeral);
+std::string part_title(const Layout& layout, const PartSpec& part);
 
 // The columns of a part's sheet, gathered transaction by transaction.
 struct PartColumns {
@@ -33,10 +34,11 @@ std::vector<std::string> part_headers(const PartColumns& columns);
 // Gives the part's next transaction, in order; the record stays valid until the next call.
 using NextRecord = std::function<const Record&()>;
 
-// The sheet "Part <numeral>" of count transactions taken one by one from next: table, widths,
-// panes, filter. rows_done, when given, gets the data rows in batches as they are finished
-// (see write_table), so a long part never sits in memory whole.
-Sheet part_sheet(const std::string& numeral, const PartColumns& columns, std::size_t count,
+// The sheet "Part <id>" of count transactions taken one by one from next: table, widths, panes,
+// filter. rows_done, when given, gets the data rows in batches as they are finished (see
+// write_table), so a long part never sits in memory whole. A part nested by an upper column
+// (PartSpec::nested_by) totals its upper-level rows only. Throws WorkbookError (write_table).
+Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns, std::size_t count,
                  const NextRecord& next, const RowsDone& rows_done = {});
 
 }  // namespace form26as

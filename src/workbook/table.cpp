@@ -146,7 +146,7 @@ constexpr std::size_t ROWS_PER_BATCH = 4096;
 
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
                         std::size_t count, const RowSource& row_source, const std::string& title,
-                        const RowsDone& rows_done) {
+                        const RowsDone& rows_done, std::optional<int> upper_col) {
   const int n = static_cast<int>(headers.size());
   const long long needed = start_row + 1 + static_cast<long long>(count) + (count > 0 ? 1 : 0);
   if (needed > MAX_ROWS) {
@@ -179,7 +179,9 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
   const std::uint32_t other_style =
       intern_style(sheet, style_with(cell_font(), std::nullopt, true, LEFT_CENTRED, std::nullopt));
   std::vector<bool> numeric(static_cast<std::size_t>(n), false);
-  std::vector<double> sums(static_cast<std::size_t>(n), 0.0);  // what SUM over the column gives
+  std::vector<double> sums(static_cast<std::size_t>(n), 0.0);  // what the TOTAL cell computes
+  constexpr std::size_t NO_UPPER = static_cast<std::size_t>(-1);
+  const std::size_t upper = upper_col ? static_cast<std::size_t>(*upper_col - 1) : NO_UPPER;
   std::vector<Value> values;
   int written_through = 0;  // rows handed to rows_done, which must not be touched again
   const int first_data = header_row + 1;
@@ -188,6 +190,12 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
     values.assign(static_cast<std::size_t>(n), Value(std::string()));
     row_source(i, values);
     reserve_row(sheet, row, n);
+    // Under SUMIFS only the rows whose upper cell is not blank count (empty text is written blank).
+    bool counts = true;
+    if (upper != NO_UPPER && upper < values.size()) {
+      const Value& u = values[upper];
+      counts = !is_absent(u) && !(is_text(u) && std::get<std::string>(u).empty());
+    }
     for (int j = 1; j <= n; ++j) {
       auto k = static_cast<std::size_t>(j - 1);
       Value& v = values[k];
@@ -195,10 +203,10 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
       if (auto w = width_count(v); w && *w > widths[k]) widths[k] = *w;
       if (const auto* real = std::get_if<double>(&v)) {
         numeric[k] = true;
-        sums[k] += *real;
+        if (counts) sums[k] += *real;
         set_style(sheet, row, j, number_style);
       } else {
-        if (const auto* whole = std::get_if<std::int64_t>(&v)) sums[k] += static_cast<double>(*whole);
+        if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts) sums[k] += static_cast<double>(*whole);
         set_style(sheet, row, j, other_style);
       }
       set_value(sheet, row, j, std::move(v));
@@ -218,10 +226,13 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
     for (int j = 1; j <= n; ++j) {
       auto k = static_cast<std::size_t>(j - 1);
       if (!numeric[k]) continue;
-      const std::string letters = column_letters(j);
-      set_formula(sheet, total_row, j,
-                  "=SUM(" + letters + std::to_string(first_data) + ":" + letters + std::to_string(last_data) + ")",
-                  sums[k]);
+      auto rows_of = [&](int col) {
+        const std::string letters = column_letters(col);
+        return letters + std::to_string(first_data) + ":" + letters + std::to_string(last_data);
+      };
+      const std::string formula = upper_col ? "=SUMIFS(" + rows_of(j) + "," + rows_of(*upper_col) + ",\"<>\")"
+                                            : "=SUM(" + rows_of(j) + ")";
+      set_formula(sheet, total_row, j, formula, sums[k]);
       set_font(sheet, total_row, j, label_font());
       set_numfmt(sheet, total_row, j, NUMFMT);
       set_alignment(sheet, total_row, j, RIGHT);
@@ -234,18 +245,6 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
   // Data cells carry the border already; rows handed out are left alone.
   box(sheet, std::max(header_row, written_through + 1), 1, next_row - 1, n);
   return TableResult{next_row, std::move(widths), header_row};
-}
-
-TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
-                        const std::vector<Record>& records, const std::string& title) {
-  return write_table(
-      sheet, start_row, headers, records.size(),
-      [&](std::size_t i, std::vector<Value>& values) {
-        for (std::size_t j = 0; j < headers.size(); ++j) {
-          if (const Value* v = record_find(records[i], headers[j])) values[j] = *v;
-        }
-      },
-      title);
 }
 
 }  // namespace form26as

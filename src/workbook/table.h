@@ -36,14 +36,13 @@ void autosize(Sheet& sheet, const std::vector<int>& widths);
 void box(Sheet& sheet, int r1, int c1, int r2, int c2);
 
 // Writes title, header row, data rows and TOTAL row from start_row; count records from row.
-// rows_done, when given, is called after every batch of data rows.
+// rows_done, when given, is called after every batch of data rows. Each column that holds a real
+// number gets a TOTAL cell: the SUM of its data rows or, when upper_col (1-based) is given, the
+// SUMIFS over the rows whose upper_col cell is not empty, each with the result it computes.
+// Throws WorkbookError when the table would not fit in a sheet.
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
                         std::size_t count, const RowSource& row, const std::string& title,
-                        const RowsDone& rows_done = {});
-
-// The same for records keyed by header text; a header missing from a record reads as "".
-TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
-                        const std::vector<Record>& records, const std::string& title);
+                        const RowsDone& rows_done = {}, std::optional<int> upper_col = std::nullopt);
 
 // The shortest decimal text that reads back as x: ".0" on whole values, exponent form
 // ("1e+16", "1e-05") below 0.0001 and from 1e16 in magnitude.

@@ -170,7 +170,7 @@ struct PartWant {
   std::string numeral;
   int parties = 0;  // Part X: shown as "-"
   int rows = 0;
-  double total = 0;  // deposited sum; Part X: the first year's Total Default
+  double total = 0;  // deposited sum; Part X: the years' Total Default added up
 };
 
 struct Want {
@@ -196,7 +196,7 @@ Want want_of(const gen::Statement& s, const gen::Expected& drawn) {
     PartWant p{part.numeral};
     if (part.numeral == "X") {
       for (const gen::Party& year : part.parties) p.rows += 1 + static_cast<int>(year.txns.size());
-      if (!part.parties.empty()) p.total = std::stod(part.parties.front().cells.at(8));
+      for (const gen::Party& year : part.parties) p.total += std::stod(year.cells.at(8));
     } else {
       const gen::PartLayout* layout = gen::part_layout(part.numeral);
       int deposited = -1;
@@ -307,8 +307,11 @@ void expect_workbook(const fs::path& path, const Want& want) {
     SCOPED_TRACE(sheet.name);
     const int total_row = p.rows + 3;
     EXPECT_EQ(sheet.last_row(), total_row);
-    // "Sr. No." is numeric on every part sheet, so the TOTAL row sums it over exactly the data rows.
-    const std::regex sum("=SUM\\(([A-Z]+)3:\\1(?:)" + std::to_string(total_row - 1) + "\\)");
+    // "Sr. No." is numeric on every part sheet, so the TOTAL row sums it over exactly the data rows
+    // (Part X over those of its financial years, the B column).
+    const std::string last = std::to_string(total_row - 1);
+    const std::regex sum(p.numeral == "X" ? "=SUMIFS\\(([A-Z]+)3:\\1(?:)" + last + ",B3:B" + last + ",\"<>\"\\)"
+                                          : "=SUM\\(([A-Z]+)3:\\1(?:)" + last + "\\)");
     bool summed = false;
     for (const auto& [pos, cell] : sheet.cells)
       if (pos.first == total_row && std::regex_match(cell.formula, sum)) summed = true;

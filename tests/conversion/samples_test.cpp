@@ -134,14 +134,21 @@ void expect_table(const xlsx::Sheet& sheet, const json& table) {
       continue;
     }
     ASSERT_NE(cell, nullptr);
-    const std::string letters = column_letters(col);
-    EXPECT_EQ(cell->formula,
-              "=SUM(" + letters + std::to_string(first) + ":" + letters + std::to_string(last) + ")");
+    // A two-level table (years, then TANs) totals the rows whose upper column is filled.
+    auto range = [&](int c) {
+      return column_letters(c) + std::to_string(first) + ":" + column_letters(c) + std::to_string(last);
+    };
+    const int upper = table.contains("upper_col") ? table["upper_col"].get<int>() : 0;
+    EXPECT_EQ(cell->formula, upper ? "=SUMIFS(" + range(col) + "," + range(upper) + ",\"<>\")" : "=SUM(" + range(col) + ")");
     double sum = 0;
-    for (const json& row : rows)
-      if (row[col - 1].is_number()) sum += row[col - 1].get<double>();
+    for (const json& row : rows) {
+      const json& u = upper ? row[upper - 1] : row[col - 1];
+      const bool counts = !u.is_null() && !(u.is_string() && u.get<std::string>().empty());
+      if (row[col - 1].is_number() && counts) sum += row[col - 1].get<double>();
+    }
     ASSERT_EQ(cell->kind, xlsx::Kind::number);
     EXPECT_NEAR(cell->number, sum, TOLERANCE);
+    EXPECT_NEAR(cell->number, table["totals"][std::to_string(col)].get<double>(), TOLERANCE);
   }
 }
 

@@ -4,22 +4,31 @@
 
 using namespace form26as;
 
-TEST(Catalogue, OrderNamesAndNatures) {
-  ASSERT_EQ(PART_ORDER.size(), 10u);
-  for (std::size_t i = 0; i < PART_ORDER.size(); ++i) {
-    EXPECT_EQ(PART_NAMES[i].first, PART_ORDER[i]);
-    EXPECT_TRUE(part_name(PART_ORDER[i]).has_value());
-  }
-  EXPECT_EQ(part_name("IV"), "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor");
-  EXPECT_EQ(part_name("XI"), std::nullopt);
-  EXPECT_EQ(part_nature("VII"), std::nullopt);
-  EXPECT_EQ(part_nature("VIII"), "Own TDS deposited");
-  EXPECT_EQ(part_nature("X"), "Default payable");
+TEST(Catalogue, NumberedPartsInOrderWithTheirNatures) {
+  std::vector<std::string_view> ids;
+  for (const PartSpec& part : NUMBERED.parts) ids.push_back(part.id);
+  EXPECT_EQ(ids, (std::vector<std::string_view>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
+  ASSERT_NE(find_part(NUMBERED, "IV"), nullptr);
+  EXPECT_EQ(find_part(NUMBERED, "IV")->description, "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor");
+  EXPECT_EQ(find_part(NUMBERED, "XI"), nullptr);
+  EXPECT_EQ(find_part(NUMBERED, "VII")->nature, std::nullopt);
+  EXPECT_EQ(nature_or_info(*find_part(NUMBERED, "VII")), "Info");
+  EXPECT_EQ(nature_or_info(*find_part(NUMBERED, "VIII")), "Own TDS deposited");
+  EXPECT_EQ(nature_or_info(*find_part(NUMBERED, "X")), "Default payable");
 }
 
 TEST(Catalogue, OnlyPartsOneFourAndSixAreCredit) {
   std::vector<std::string_view> credit;
-  for (auto p : PART_ORDER)
-    if (is_credit_part(p)) credit.push_back(p);
+  for (const PartSpec& part : NUMBERED.parts)
+    if (is_credit(part)) credit.push_back(part.id);
   EXPECT_EQ(credit, (std::vector<std::string_view>{"I", "IV", "VI"}));
+}
+
+TEST(Catalogue, OnlyTheDefaultsPartIsFlatAndNestedByYear) {
+  for (const PartSpec& part : NUMBERED.parts) {
+    const bool defaults = part.id == "X";
+    EXPECT_EQ(part.reading == Reading::flat, defaults) << part.id;
+    EXPECT_EQ(part.total == SummaryTotal::defaults, defaults) << part.id;
+    EXPECT_EQ(part.nested_by, defaults ? "Financial Year" : "") << part.id;
+  }
 }

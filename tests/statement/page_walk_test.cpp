@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "statement/headings.h"
 #include "statement/reader.h"
 
 using namespace form26as;

@@ -9,6 +9,7 @@
 #include "statement/catalogue.h"
 #include "statement/cells.h"
 #include "statement/part_parser.h"
+#include "statement/records.h"
 #include "statement/reader.h"
 
 using namespace form26as;
@@ -49,17 +50,13 @@ TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
     EXPECT_EQ(content.meta.at(key), value.get<std::string>()) << key;
   }
 
-  for (auto numeral : PART_ORDER) {
-    const std::string part(numeral);
-    auto it = content.part_rows.find(part);
-    const std::vector<RawRow> rows = it == content.part_rows.end() ? std::vector<RawRow>{} : it->second;
+  const PartSource source = memory_source(content.part_rows);
+  for (const PartSpec& spec : NUMBERED.parts) {
+    const std::string part(spec.id);
     std::vector<Record> parties, txns;
-    if (part == "X") {
-      txns = parse_flat_part(rows);
-    } else {
-      auto parsed = parse_block_part(rows);
-      parties = std::move(parsed.parties);
-      txns = std::move(parsed.transactions);
+    RecordReader reader = read_records(source, spec);
+    for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
+      (made == Made::party ? parties : txns).push_back(reader.record);
     }
     const json& counts = expected["parts"][part];
     EXPECT_EQ(parties.size(), counts["parties"].get<std::size_t>()) << "Part " << part;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "statement/records.h"
+#include "statement/tally.h"
 #include "statement/types.h"
 #include "support/xlsx_reader.h"
+#include "workbook/build_workbook.h"
 #include "workbook/sheet.h"
 #include "workbook/styles.h"
 #include "workbook/xlsx_out.h"
@@ -54,5 +57,17 @@ inline xlsx::Workbook save_and_read(const Sheet& sheet, const std::string& path)
 }
 
 inline const std::string NUMFMT_CODE(NUMFMT);
+
+// A numbered statement's workbook built from part rows in memory, with its tally and credit.
+struct Built {
+  Tally tally;
+  double credit = 0.0;
+};
+inline Built build(const PartRows& rows, const Meta& meta, const std::string& path) {
+  Built b;
+  b.tally = build_workbook(NUMBERED, memory_source(rows), meta, path);
+  b.credit = credit_total(b.tally);
+  return b;
+}
 
 }  // namespace form26as::testing

@@ -15,6 +15,8 @@ namespace form26as {
 namespace {
 
 using testing::row;
+using testing::build;
+using testing::Built;
 using testing::ScratchDir;
 
 // A LibreOffice profile that recalculates every xlsx file on load (default: never).
@@ -64,7 +66,7 @@ struct LibreOffice : ::testing::Test {
     if (!have_soffice()) return;
     dir = new ScratchDir();
     const std::string book = dir->file("book.xlsx");
-    credit = build_workbook(mixed_rows(), {{"PAN", std::string("AAAPL1234C")}}, book).credit;
+    credit = build(mixed_rows(), {{"PAN", std::string("AAAPL1234C")}}, book).credit;
 
     // A control whose stored result is wrong on purpose: only a real recalculation fixes it.
     Sheet sheet = make_sheet("S");

@@ -14,6 +14,8 @@ namespace form26as {
 namespace {
 
 using testing::row;
+using testing::build;
+using testing::Built;
 using testing::ScratchDir;
 using xlsx::Kind;
 
@@ -56,7 +58,7 @@ TEST(TextSafety, StatementTextsRoundTripExactly) {
   for (const auto& c : cases) texts.push_back(c.in);
   ScratchDir dir;
   const std::string path = dir.file("t.xlsx");
-  build_workbook(flat_rows(texts), {{"Name of Assessee", std::string("_x0041_ =SUM(1)")}}, path);
+  build(flat_rows(texts), {{"Name of Assessee", std::string("_x0041_ =SUM(1)")}}, path);
   const auto book = xlsx::read_xlsx(path);
   const auto& s = book.sheet("Part X");
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -73,13 +75,13 @@ TEST(TextSafety, LongestTextIsKeptWholeAndALongerOneFailsTheConversion) {
   ScratchDir dir;
   const std::string path = dir.file("t.xlsx");
   const std::string longest(32767, 'a');
-  build_workbook(flat_rows({longest}), {}, path);
+  build(flat_rows({longest}), {}, path);
   EXPECT_EQ(xlsx::read_xlsx(path).sheet("Part X").at("B3")->text, longest);
 
   spit(path, "previous workbook");
   const std::string too_long = std::string(32767, 'b') + "é";
   try {
-    build_workbook(flat_rows({"short", too_long}), {}, path);
+    build(flat_rows({"short", too_long}), {}, path);
     FAIL() << "an over-long text must fail the conversion";
   } catch (const WorkbookError& e) {
     const std::string what = e.what();
@@ -97,7 +99,7 @@ TEST(TextSafety, TotalsBeyondTheRangeOfANumberFailInsteadOfWritingInfinity) {
   const std::string huge = "1" + std::string(308, '0');  // 1e308: two of them overflow
   PartRows rows = {{"X", {row({"Sr. No.", "Amount"}), {std::string("1"), huge}, {std::string("2"), huge}}}};
   try {
-    build_workbook(rows, {}, path);
+    build(rows, {}, path);
     FAIL() << "an infinite total must not be written";
   } catch (const WorkbookError& e) {
     EXPECT_NE(std::string(e.what()).find("'Part X' cell B5"), std::string::npos) << e.what();
@@ -110,8 +112,8 @@ TEST(AtomicSave, ReplacesAnExistingFileAndLeavesNothingElse) {
   const std::string path = dir.file("out.xlsx");
   spit(path, "old");
   ::chmod(path.c_str(), 0640);
-  WorkbookResult r = build_workbook(flat_rows({"x"}), {}, path);
-  EXPECT_EQ(r.parts.size(), 10u);
+  Built r = build(flat_rows({"x"}), {}, path);
+  EXPECT_EQ(r.tally.parts.size(), 10u);
   EXPECT_TRUE(xlsx::read_xlsx(path).has("Part X"));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.xlsx"});
   struct stat st {};
@@ -139,7 +141,7 @@ TEST(AtomicSave, UnwritableOutputsFailBeforeAnyWork) {
     for (int call = 0; call < 2; ++call) {
       try {
         if (call == 0) ensure_writable(c.path);
-        else build_workbook(flat_rows({"x"}), {}, c.path);
+        else build(flat_rows({"x"}), {}, c.path);
         ADD_FAILURE() << "no error";
       } catch (const WorkbookError& e) {
         const std::string what = e.what();

@@ -21,6 +21,20 @@ struct TableFixture : ::testing::Test {
   xlsx::Workbook read() { return testing::save_and_read(sheet, dir.file("t.xlsx")); }
 };
 
+// A table of records keyed by header text; a header missing from a record reads as "".
+TableResult write_records(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                          const std::vector<Record>& records, const std::string& title,
+                          std::optional<int> upper_col = std::nullopt) {
+  return write_table(
+      sheet, start_row, headers, records.size(),
+      [&](std::size_t i, std::vector<Value>& values) {
+        for (std::size_t j = 0; j < headers.size(); ++j) {
+          if (const Value* v = record_find(records[i], headers[j])) values[j] = *v;
+        }
+      },
+      title, {}, upper_col);
+}
+
 TEST_F(TableFixture, LaysOutTitleHeaderDataAndTotal) {
   const std::vector<std::string> headers = {"Sr. No.", "Name", "Amount", "Count", "Note"};
   const std::vector<Record> records = {
@@ -29,7 +43,7 @@ TEST_F(TableFixture, LaysOutTitleHeaderDataAndTotal) {
       rec({{"Sr. No.", "3"}, {"Name", ""}, {"Amount", "0.00"}, {"Count", std::int64_t{5}}, {"Other", "ignored"}}),
       rec({{"Sr. No.", "4"}, {"Name", "B"}, {"Amount", "n/a"}, {"Count", std::int64_t{6}}, {"Note", "x"}}),
   };
-  TableResult t = write_table(sheet, 1, headers, records, "My title");
+  TableResult t = write_records(sheet, 1, headers, records, "My title");
   EXPECT_EQ(t.next_row, 8);
   EXPECT_EQ(t.header_row, 2);
   auto book = read();
@@ -134,7 +148,7 @@ TEST_F(TableFixture, LaysOutTitleHeaderDataAndTotal) {
 }
 
 TEST_F(TableFixture, TextFirstColumnKeepsTheTotalLabel) {
-  write_table(sheet, 1, {"Name", "Amount"}, {rec({{"Name", "A"}, {"Amount", "5"}}), rec({{"Name", "B"}, {"Amount", "7.25"}})},
+  write_records(sheet, 1, {"Name", "Amount"}, {rec({{"Name", "A"}, {"Amount", "5"}}), rec({{"Name", "B"}, {"Amount", "7.25"}})},
               "t");
   auto book = read();
   const auto& s = book.sheet("T");
@@ -151,8 +165,25 @@ TEST_F(TableFixture, TextFirstColumnKeepsTheTotalLabel) {
   EXPECT_EQ(s.at("B5")->number, 12.25);
 }
 
+TEST_F(TableFixture, TotalsOfATwoLevelTableAddTheUpperRowsOnly) {
+  // Years with their TANs below: the TOTAL adds the rows whose year cell is filled, by SUMIFS.
+  write_records(sheet, 1, {"Sr. No.", "Financial Year", "TANs", "Total Default"},
+                {rec({{"Sr. No.", "1"}, {"Financial Year", "2023-24"}, {"Total Default", "200.00"}}),
+                 rec({{"Sr. No.", "1"}, {"TANs", "T1"}, {"Total Default", "200.00"}}),
+                 rec({{"Sr. No.", "2"}, {"Financial Year", "2022-23"}, {"Total Default", "1,545.00"}}),
+                 rec({{"Sr. No.", "1"}, {"Financial Year", ""}, {"TANs", "T1"}, {"Total Default", "1030.00"}})},
+                "t", 2);
+  auto book = read();
+  const auto& s = book.sheet("T");
+  EXPECT_EQ(s.at("A7")->formula, "=SUMIFS(A3:A6,B3:B6,\"<>\")");
+  EXPECT_EQ(s.at("A7")->number, 3);
+  EXPECT_EQ(s.at("D7")->formula, "=SUMIFS(D3:D6,B3:B6,\"<>\")");
+  EXPECT_EQ(s.at("D7")->number, 1745);
+  EXPECT_EQ(s.at("B7")->formula, "");  // the year column holds no number, so no total
+}
+
 TEST_F(TableFixture, NoRecordsGiveTitleAndBoxedHeaderOnly) {
-  TableResult t = write_table(sheet, 1, {"Sr. No.", "Amount"}, std::vector<Record>{}, "empty");
+  TableResult t = write_records(sheet, 1, {"Sr. No.", "Amount"}, std::vector<Record>{}, "empty");
   EXPECT_EQ(t.next_row, 3);
   EXPECT_EQ(t.header_row, 2);
   EXPECT_EQ(t.widths, (std::vector<int>{7, 6}));
@@ -163,7 +194,7 @@ TEST_F(TableFixture, NoRecordsGiveTitleAndBoxedHeaderOnly) {
 }
 
 TEST_F(TableFixture, OneColumnTitleIsASingleCellWithoutMerge) {
-  write_table(sheet, 1, {"Only"}, {rec({{"Only", "x"}})}, "one");
+  write_records(sheet, 1, {"Only"}, {rec({{"Only", "x"}})}, "one");
   auto book = read();
   const auto& s = book.sheet("T");
   EXPECT_TRUE(s.merges.empty());
@@ -194,7 +225,7 @@ TEST_F(TableFixture, WidthsFollowTheLongestValueWithinFloorAndCeiling) {
     headers.push_back(c.header);
     record_set(r, c.header, c.value);
   }
-  TableResult t = write_table(sheet, 1, headers, std::vector<Record>{r}, "w");
+  TableResult t = write_records(sheet, 1, headers, std::vector<Record>{r}, "w");
   autosize(sheet, t.widths);
   auto book = read();
   const auto& s = book.sheet("T");
@@ -230,7 +261,7 @@ TEST_F(TableFixture, ManyRowsShareAHandfulOfFormats) {
   for (int i = 0; i < 2000; ++i) {
     records.push_back(rec({{"A", std::to_string(i)}, {"B", "text " + std::to_string(i % 7)}, {"C", "1,000.50"}}));
   }
-  write_table(sheet, 1, {"A", "B", "C"}, records, "many");
+  write_records(sheet, 1, {"A", "B", "C"}, records, "many");
   XlsxBook book = open_book(dir.file("m.xlsx"), "m.xlsx");
   write_sheet(book, add_sheet(book, "T"), std::move(sheet));
   EXPECT_LE(book.formats.size(), 6u);  // title, header, number, text, sum, bordered blank

@@ -22,7 +22,7 @@ using xlsx::Kind;
 const std::string BORDER_COLOUR(THIN_COLOUR);
 
 struct Built {
-  WorkbookResult result;
+  testing::Built result;
   xlsx::Workbook book;
 };
 
@@ -30,7 +30,7 @@ Built build(const PartRows& rows, const Meta& meta = {}) {
   ScratchDir dir;
   const std::string path = dir.file("out.xlsx");
   Built b;
-  b.result = build_workbook(rows, meta, path);
+  b.result = testing::build(rows, meta, path);
   b.book = xlsx::read_xlsx(path);
   return b;
 }
@@ -70,14 +70,19 @@ void expect_table(const xlsx::Sheet& s, const nlohmann::json& want) {
     const auto* cell = s.at(total, c);
     ASSERT_NE(cell, nullptr);
     if (numeric.count(c)) {
-      const std::string letters = column_letters(c);
-      EXPECT_EQ(cell->formula, "=SUM(" + letters + "3:" + letters + std::to_string(last) + ")");
+      // A two-level table (years, then TANs) totals the rows of its upper column only.
+      auto range = [&](int col) { return column_letters(col) + "3:" + column_letters(col) + std::to_string(last); };
+      const int upper = want.contains("upper_col") ? want["upper_col"].get<int>() : 0;
+      EXPECT_EQ(cell->formula, upper ? "=SUMIFS(" + range(c) + "," + range(upper) + ",\"<>\")" : "=SUM(" + range(c) + ")");
       double sum = 0;
       for (const auto& r : rows) {
         const auto& v = r[static_cast<std::size_t>(c - 1)];
-        if (v.is_number()) sum += v.get<double>();
+        const auto& u = upper ? r[static_cast<std::size_t>(upper - 1)] : v;
+        const bool counts = !u.is_null() && !(u.is_string() && u.get<std::string>().empty());
+        if (v.is_number() && counts) sum += v.get<double>();
       }
       EXPECT_NEAR(cell->number, sum, 0.005) << column_letters(c);
+      if (want.contains("totals")) EXPECT_NEAR(cell->number, want["totals"][std::to_string(c)].get<double>(), 0.005);
     } else {
       EXPECT_EQ(cell->formula, "") << column_letters(c);
       EXPECT_EQ(cell->kind, c == 1 ? Kind::text : Kind::blank);
@@ -128,12 +133,12 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
   EXPECT_NEAR(is.at(credit_row, 8)->number, idx["credit_cell"].get<double>(), 0.005);
 
   // The result tallies all ten parts in order.
-  ASSERT_EQ(b.result.parts.size(), 10u);
-  EXPECT_EQ(b.result.parts[0].numeral, "I");
-  EXPECT_EQ(b.result.parts[9].numeral, "X");
-  for (const auto& part : b.result.parts) {
-    EXPECT_EQ(part.parties, want["parts"][part.numeral]["parties"].get<std::size_t>()) << part.numeral;
-    EXPECT_EQ(part.transactions, want["parts"][part.numeral]["txns"].get<std::size_t>()) << part.numeral;
+  ASSERT_EQ(b.result.tally.parts.size(), 10u);
+  EXPECT_EQ(b.result.tally.parts[0].part->id, "I");
+  EXPECT_EQ(b.result.tally.parts[9].part->id, "X");
+  for (const auto& part : b.result.tally.parts) {
+    EXPECT_EQ(part.parties, want["parts"][std::string(part.part->id)]["parties"].get<std::size_t>()) << std::string(part.part->id);
+    EXPECT_EQ(part.transactions, want["parts"][std::string(part.part->id)]["txns"].get<std::size_t>()) << std::string(part.part->id);
   }
 }
 

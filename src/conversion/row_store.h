@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "statement/records.h"  // PartSource, RowCursor
 #include "statement/types.h"
 
 namespace form26as {
-
-// Gives a part's raw rows from its first, one per call: the next row (valid until the next call),
-// or nullptr after the last.
-using RowCursor = std::function<const RawRow*()>;
-
-// Opens a cursor at the first raw row of a part; a part without rows gives nullptr at once.
-// Only one cursor of a part may be in use at a time.
-using PartSource = std::function<RowCursor(const std::string& numeral)>;
 
 struct FileCloser {
   void operator()(std::FILE* file) const noexcept { std::fclose(file); }
@@ -28,7 +21,7 @@ struct FileCloser {
 struct RowStore {
   std::string folder;  // where the files are made
   std::string target;  // the output named in messages
-  std::map<std::string, std::unique_ptr<std::FILE, FileCloser>> files;  // part numeral -> its rows
+  std::map<std::string, std::unique_ptr<std::FILE, FileCloser>> files;  // part id -> its rows
   std::unique_ptr<std::FILE, FileCloser> spare;  // made up front, for the first part with rows
 };
 
@@ -39,13 +32,10 @@ struct RowStore {
 RowStore open_row_store(const std::string& out_path);
 
 // Appends rows to a part's rows. Fails with WorkbookError when the folder has no room left.
-void store_rows(RowStore& store, const std::string& numeral, const std::vector<RawRow>& rows);
+void store_rows(RowStore& store, const std::string& part_id, const std::vector<RawRow>& rows);
 
 // The stored rows, exactly as stored (absent and empty cells kept apart). Fails with
 // WorkbookError when a file cannot be read back.
 PartSource source_of(RowStore& store);
-
-// Rows already in memory, read in place.
-PartSource source_of(const PartRows& part_rows);
 
 }  // namespace form26as

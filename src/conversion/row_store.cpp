@@ -1,4 +1,4 @@
-#include "workbook/row_store.h"
+#include "conversion/row_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,12 +98,12 @@ RowStore open_row_store(const std::string& out_path) {
   return store;
 }
 
-void store_rows(RowStore& store, const std::string& numeral, const std::vector<RawRow>& rows) {
+void store_rows(RowStore& store, const std::string& part_id, const std::vector<RawRow>& rows) {
   if (rows.empty()) return;
-  auto it = store.files.find(numeral);
+  auto it = store.files.find(part_id);
   if (it == store.files.end()) {
     std::FILE* file = store.spare ? store.spare.release() : unnamed_file(store);
-    it = store.files.emplace(numeral, std::unique_ptr<std::FILE, FileCloser>(file)).first;
+    it = store.files.emplace(part_id, std::unique_ptr<std::FILE, FileCloser>(file)).first;
   }
   std::string bytes;
   for (const RawRow& row : rows) {
@@ -125,8 +125,8 @@ void store_rows(RowStore& store, const std::string& numeral, const std::vector<R
 }
 
 PartSource source_of(RowStore& store) {
-  return [&store](const std::string& numeral) -> RowCursor {
-    auto it = store.files.find(numeral);
+  return [&store](const std::string& part_id) -> RowCursor {
+    auto it = store.files.find(part_id);
     if (it == store.files.end()) return [] { return static_cast<const RawRow*>(nullptr); };
     std::FILE* file = it->second.get();
     if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
@@ -137,15 +137,6 @@ PartSource source_of(RowStore& store) {
     cursor->store = &store;
     cursor->file = file;
     return [cursor] { return next_row(*cursor); };
-  };
-}
-
-PartSource source_of(const PartRows& part_rows) {
-  return [&part_rows](const std::string& numeral) -> RowCursor {
-    auto it = part_rows.find(numeral);
-    if (it == part_rows.end()) return [] { return static_cast<const RawRow*>(nullptr); };
-    const std::vector<RawRow>* rows = &it->second;
-    return [rows, i = std::size_t{0}]() mutable { return i < rows->size() ? &(*rows)[i++] : nullptr; };
   };
 }
 

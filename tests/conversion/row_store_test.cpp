@@ -1,15 +1,16 @@
 // Part rows kept in temporary files: read back exactly, as often as needed, leaving no file.
 #include <gtest/gtest.h>
 
-#include "helpers.h"
-#include "sample_rows.h"
-#include "workbook/build_workbook.h"
-#include "workbook/row_store.h"
+#include "conversion/row_store.h"
+#include "workbook/helpers.h"
+#include "workbook/sample_rows.h"
 
 namespace form26as {
 namespace {
 
 using testing::basic_rows;
+using testing::build;
+using testing::Built;
 using testing::ScratchDir;
 
 std::vector<RawRow> read_all(const PartSource& source, const std::string& numeral) {
@@ -52,13 +53,13 @@ TEST(RowStore, BuildsTheSameWorkbookAsRowsInMemory) {
   const PartRows rows = basic_rows();
   RowStore store = open_row_store(dir.file("stored.xlsx"));
   for (const auto& [numeral, part] : rows) store_rows(store, numeral, part);
-  WorkbookResult stored = build_workbook(source_of(store), {}, dir.file("stored.xlsx"));
-  WorkbookResult in_memory = build_workbook(rows, {}, dir.file("memory.xlsx"));
+  const Tally stored = build_workbook(NUMBERED, source_of(store), {}, dir.file("stored.xlsx"));
+  const Built in_memory = build(rows, {}, dir.file("memory.xlsx"));
 
-  EXPECT_EQ(stored.credit, in_memory.credit);
-  ASSERT_EQ(stored.parts.size(), in_memory.parts.size());
+  EXPECT_EQ(credit_total(stored), in_memory.credit);
+  ASSERT_EQ(stored.parts.size(), in_memory.tally.parts.size());
   for (std::size_t k = 0; k < stored.parts.size(); ++k) {
-    EXPECT_EQ(stored.parts[k].transactions, in_memory.parts[k].transactions);
+    EXPECT_EQ(stored.parts[k].transactions, in_memory.tally.parts[k].transactions);
   }
   const xlsx::Workbook a = xlsx::read_xlsx(dir.file("stored.xlsx"));
   const xlsx::Workbook b = xlsx::read_xlsx(dir.file("memory.xlsx"));
