@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "conversion/convert.h"
 #include "fuzz_util.h"
-#include "pdf/document.h"
+#include "conversion/failures.h"
 #include "support/xlsx_reader.h"
-#include "workbook/errors.h"
 
 using namespace form26as;
 using form26as::fuzz::fail;
@@ -26,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converted = true;
     if (result.rows.size() > 10) fail("summary with more rows than parts");
     if (!std::isfinite(result.credit)) fail("credit total is not a finite number");
-  } catch (const pdf::PdfError&) {
-  } catch (const WorkbookError&) {
+  } catch (const std::runtime_error& e) {
+    // Only the failures a conversion names for people; anything else is a fault.
+    const std::string type = failure_type_name(e);
+    static const std::set<std::string> EXPECTED = {"UnreadableFile", "NotAPdf", "DamagedPdf", "NoPages",
+                                                   "PasswordRequired", "WrongPassword", "WorkbookError"};
+    if (!EXPECTED.count(type)) fail(("unexpected failure " + type).c_str());
   }
   if (!converted) {
     if (std::filesystem::exists(output.path())) fail("a failed conversion left a workbook");

@@ -1,12 +1,10 @@
-// The one operation that runs a whole conversion, the summary rows and the default output path.
+// The one operation that runs a whole conversion, and the default output path. The window and
+// the command line reach everything below through this folder only.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "conversion/failures.h"  // the failures convert throws, for callers to catch
@@ -16,18 +14,36 @@
 
 namespace form26as {
 
+// What a converted statement shows a person.
 struct ConversionResult {
   const Layout* layout = &NUMBERED;  // the statement's layout: its parts and credit labels
-  Meta meta;
-  std::vector<SummaryRow> rows;
-  double credit = 0.0;  // unrounded
+  Meta meta;                         // the assessee's header details
+  std::vector<SummaryRow> rows;      // one per part with records, in the layout's order
+  double credit = 0.0;               // the credit total, unrounded (the Index sheet rounds it)
 };
 
-// Called from the converting thread: pages read so far, page count.
+// Called from the converting thread, once per page read: pages read so far, page count.
 using Progress = std::function<void(int pages_read, int page_count)>;
 
-// Reads the statement at inp, builds and saves the workbook at out, and gives the result.
-// Refuses an out that is the statement itself, and checks that out can be written before reading.
+// Reads the statement at inp, writes its workbook to out and gives what it holds. The password
+// is used only when the statement asks for one. While the pages are read, their rows wait in
+// unnamed temporary files in out's folder, so the folder needs room for about four times the
+// statement's size; the workbook appears at out only once complete (an existing file there stays
+// untouched on failure), and nothing else is left behind.
+//
+// Throws, each with a message for people (failure_text):
+//   InvalidOutputPath  out is the statement itself;
+//   WorkbookError      out cannot be written (checked before any reading), the folder refuses
+//                      or runs out of room for the temporary files, or the workbook cannot be
+//                      built (a text or sheet beyond the format's limits);
+//   UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read;
+//   PasswordRequired, WrongPassword  the statement is encrypted: ask for its password and call
+//                      again;
+//   std::bad_alloc     memory ran out;
+// and whatever progress throws, which ends the conversion.
+//
+// Thread safety: conversions of different statements may run at once on different threads.
+// progress runs on the calling thread.
 ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password = std::nullopt,
                          const Progress& progress = {});

@@ -52,11 +52,6 @@ const SheetCell* find_cell(const Sheet& sheet, int row, int col) {
   return cell.exists ? &cell : nullptr;
 }
 
-const Style& style_of(const Sheet& sheet, int row, int col) {
-  const SheetCell* cell = find_cell(sheet, row, col);
-  return sheet.styles[cell ? cell->style : 0];
-}
-
 std::uint32_t intern_style(Sheet& sheet, const Style& style) {
   auto [it, added] = sheet.style_ids.try_emplace(style, static_cast<std::uint32_t>(sheet.styles.size()));
   if (added) sheet.styles.push_back(style);

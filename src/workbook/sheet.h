@@ -71,9 +71,6 @@ void reserve_row(Sheet& sheet, int row, int n);
 // The cell at row, col, or nullptr when it was never created or its row was written out.
 const SheetCell* find_cell(const Sheet& sheet, int row, int col);
 
-// The style of a cell that exists, or the empty style.
-const Style& style_of(const Sheet& sheet, int row, int col);
-
 // The index of style in the sheet's style table, adding it when new.
 std::uint32_t intern_style(Sheet& sheet, const Style& style);
 

@@ -82,7 +82,9 @@ void expect_table(const xlsx::Sheet& s, const nlohmann::json& want) {
         if (v.is_number() && counts) sum += v.get<double>();
       }
       EXPECT_NEAR(cell->number, sum, 0.005) << column_letters(c);
-      if (want.contains("totals")) EXPECT_NEAR(cell->number, want["totals"][std::to_string(c)].get<double>(), 0.005);
+      if (want.contains("totals")) {
+        EXPECT_NEAR(cell->number, want["totals"][std::to_string(c)].get<double>(), 0.005);
+      }
     } else {
       EXPECT_EQ(cell->formula, "") << column_letters(c);
       EXPECT_EQ(cell->kind, c == 1 ? Kind::text : Kind::blank);
