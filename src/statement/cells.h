@@ -1,4 +1,6 @@
 // The rules by which every table cell is read: clean, is_int_like, to_number, pick.
+// Pure functions without state, safe on any thread; nothing here throws but std::bad_alloc.
+// Texts are UTF-8; malformed bytes read as U+FFFD and never stop a rule.
 #pragma once
 
 #include <initializer_list>

@@ -1,4 +1,6 @@
 // Turns the raw rows of one statement part into party records and transaction records.
+// Rows that fit no expected shape are skipped, never reported: the checks on the statement's own
+// totals are what tell a lost row. Nothing here throws but std::bad_alloc.
 #pragma once
 
 #include <array>

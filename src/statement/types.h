@@ -1,4 +1,5 @@
 // Shared value types of a statement: table cells, raw rows, record values and records.
+// Plain data; nothing here throws but std::bad_alloc.
 #pragma once
 
 #include <cstdint>

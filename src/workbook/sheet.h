@@ -1,6 +1,8 @@
 // An in-memory sheet: cell values and final styles, merges, sizes, panes, filter and grid lines.
 // Styles are set attribute by attribute as the layout rules say; the sheet is written out once,
 // complete, because the xlsx writer fixes a cell's style when the cell is written.
+// Rows and columns are 1-based. Only cell_at throws (WorkbookError, for a row already written
+// out); everything else throws nothing but std::bad_alloc. A sheet is used by one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The titled-table writer and the helpers every sheet shares: header style, borders, widths.
+// Only write_table throws (WorkbookError); the helpers throw nothing but std::bad_alloc.
 #pragma once
 
 #include <cstddef>

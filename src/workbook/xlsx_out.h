@@ -1,4 +1,7 @@
 // Writes finished in-memory sheets through libxlsxwriter, sharing one format per distinct style.
+// Every library error becomes a WorkbookError naming the output, the sheet and the cell. The
+// library writes its file only at close_book: a book dropped before (discard_book) writes nothing.
+// One book is used by one thread at a time.
 #pragma once
 
 #include <map>
