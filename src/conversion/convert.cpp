@@ -46,12 +46,15 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   } catch (...) {
     rethrow_worded(std::current_exception());
   }
-  const Tally tally = build_workbook(*header.layout, source_of(store), header.meta, out);
+  Checks checks = check_document(header.headings);
+  const Tally tally = build_workbook(*header.layout, source_of(store), header.meta, out, checks);
+  merge_checks(checks, all_checks(tally));
   ConversionResult result;
   result.layout = header.layout;
   result.meta = std::move(header.meta);
   result.rows = summarize(tally);
   result.credit = credit_total(tally);
+  result.checks = std::move(checks);
   return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "conversion/failures.h"  // the failures convert throws, for callers to catch
 #include "statement/catalogue.h"
+#include "statement/checks.h"
 #include "statement/summary.h"
 #include "statement/types.h"
 
@@ -20,6 +21,7 @@ struct ConversionResult {
   Meta meta;                         // the assessee's header details
   std::vector<SummaryRow> rows;      // one per part with records, in the layout's order
   double credit = 0.0;               // the credit total, unrounded (the Index sheet rounds it)
+  Checks checks;                     // the statement checked against its own totals
 };
 
 // Called from the converting thread, once per page read: pages read so far, page count.

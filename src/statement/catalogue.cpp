@@ -9,17 +9,28 @@ namespace {
 
 constexpr std::string_view INFO = "Info";
 
+constexpr Itemized ALL = {true, true, true};
+constexpr Itemized AMOUNT = {true, false, false};
+constexpr Itemized DEPOSITED = {false, false, true};
+
 constexpr std::array<PartSpec, 10> NUMBERED_PARTS = {{
-    {"I", "Tax Deducted at Source", CREDIT},
-    {"II", "TDS for 15G / 15H", std::nullopt},
-    {"III", "194B / 194R / 194S / 194BA proviso", std::nullopt},
-    {"IV", "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor", CREDIT},
-    {"V", "194S per Form 26QE - Seller of VDA", std::nullopt},
-    {"VI", "Tax Collected at Source", CREDIT},
-    {"VII", "Paid Refund", std::nullopt},
-    {"VIII", "TDS 194IA/IB/M/S - company as Buyer/Tenant", "Own TDS deposited"},
-    {"IX", "194S per Form 26QE - Buyer of VDA", std::nullopt},
-    {"X", "TDS / TCS Defaults", "Default payable", Reading::flat, SummaryTotal::defaults, "Financial Year"},
+    {.id = "I", .description = "Tax Deducted at Source", .nature = CREDIT, .itemized = ALL},
+    {.id = "II", .description = "TDS for 15G / 15H", .itemized = ALL},
+    {.id = "III", .description = "194B / 194R / 194S / 194BA proviso", .itemized = AMOUNT},
+    {.id = "IV", .description = "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor", .nature = CREDIT,
+     .itemized = DEPOSITED},
+    {.id = "V", .description = "194S per Form 26QE - Seller of VDA"},
+    {.id = "VI", .description = "Tax Collected at Source", .nature = CREDIT, .itemized = ALL},
+    {.id = "VII", .description = "Paid Refund"},
+    {.id = "VIII", .description = "TDS 194IA/IB/M/S - company as Buyer/Tenant", .nature = "Own TDS deposited",
+     .itemized = DEPOSITED},
+    {.id = "IX", .description = "194S per Form 26QE - Buyer of VDA"},
+    {.id = "X",
+     .description = "TDS / TCS Defaults",
+     .nature = "Default payable",
+     .reading = Reading::flat,
+     .total = SummaryTotal::defaults,
+     .nested_by = "Financial Year"},
 }};
 
 }  // namespace

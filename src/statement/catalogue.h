@@ -23,6 +23,14 @@ enum class SummaryTotal {
   defaults,   // its "Total Default" over the rows of its upper level (see PartSpec::nested_by)
 };
 
+// Which of a party's amounts (see PartyAmount) its transactions list one by one, each in a column
+// of the transaction header that pairs with the party's column.
+struct Itemized {
+  bool amount = false;
+  bool tax = false;
+  bool deposited = false;
+};
+
 // One part of a statement.
 struct PartSpec {
   std::string_view id;           // "I", "VI", …: sheet "Part " + id, Index and summary rows
@@ -34,6 +42,7 @@ struct PartSpec {
   // only its upper-level rows fill; totals add those rows only, so that no amount counts twice.
   // Empty for a part without levels.
   std::string_view nested_by = {};
+  Itemized itemized = {};  // a nested part's amounts its transaction header must hold
 };
 
 // The nature that counts towards the tax credit.

@@ -88,6 +88,7 @@ void walk_page(const pdf::Page& page, WalkState& state, PartRows& part_rows) {
     switch (event.kind) {
       case Kind::heading:
         state.current = event.id;
+        ++state.headings;
         state.stopped = false;
         break;
       case Kind::stop:

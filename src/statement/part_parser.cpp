@@ -70,6 +70,21 @@ Record pair_row(const CompressedRow& header, const CompressedRow& row) {
   return record;
 }
 
+namespace {
+
+// The amounts of a gross total row, right-aligned under the party header's columns.
+Record gross_record(const CompressedRow& party_cols, const CompressedRow& row) {
+  Record record;
+  const std::size_t amounts = row.size() - 1;  // after the label
+  const std::size_t n = std::min(amounts, party_cols.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    record_set(record, party_cols[party_cols.size() - n + i], row[row.size() - n + i]);
+  }
+  return record;
+}
+
+}  // namespace
+
 Made read_row(PartParser& parser, CompressedRow&& row, Record& record) {
   const RowKind kind = classify(row);
   if (parser.flat) {
@@ -91,6 +106,9 @@ Made read_row(PartParser& parser, CompressedRow&& row, Record& record) {
       parser.expecting = false;
       return Made::nothing;
     case RowKind::gross:
+      if (!parser.report_gross || !parser.party_cols) return Made::nothing;
+      record = gross_record(*parser.party_cols, row);
+      return Made::gross;
     case RowKind::blank:
     case RowKind::other:
       return Made::nothing;
@@ -123,7 +141,8 @@ BlockPart parse_rows(bool flat, std::size_t count, const std::function<Compresse
     switch (read_row(parser, row_at(i), record)) {
       case Made::party: result.parties.push_back(std::move(record)); break;
       case Made::transaction: result.transactions.push_back(std::move(record)); break;
-      case Made::nothing: break;
+      case Made::nothing:
+      case Made::gross: break;
     }
   }
   return result;

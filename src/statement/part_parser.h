@@ -56,13 +56,17 @@ struct PartParser {
   std::optional<CompressedRow> txn_cols;
   std::optional<std::vector<std::pair<std::string, Value>>> context;
   bool expecting = false;
+  // Whether a nested part's "Gross Total …" rows are handed on (Made::gross) instead of skipped.
+  bool report_gross = false;
 };
 
 // What one row makes.
-enum class Made { nothing, party, transaction };
+enum class Made { nothing, party, transaction, gross };
 
 // Reads a part's next row; a party or transaction it makes is put in record. Feeding a part's
 // rows one by one gives the same records as parse_block_part or parse_flat_part on all of them.
+// With report_gross set, a gross total row of a nested part gives Made::gross and a record of its
+// amounts under the party header's last columns (the label spans the columns before them).
 Made read_row(PartParser& parser, CompressedRow&& row, Record& record);
 
 // Parses a block part (I to IX): party rows under party headers, transactions under theirs.

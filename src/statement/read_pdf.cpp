@@ -20,6 +20,7 @@ StatementHeader read_statement(const std::string& path, const std::optional<std:
     ++pages_read;
     if (progress) progress(pages_read, page_count);
   });
+  header.headings = state.headings;
   return header;
 }
 

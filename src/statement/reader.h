@@ -26,6 +26,7 @@ struct WalkState {
   const Layout* layout = &NUMBERED;
   std::optional<std::string> current;  // the id of the part being gathered
   bool stopped = false;                // set by the stop line, cleared by a heading
+  std::size_t headings = 0;            // heading lines met so far
 };
 
 // Walks one page from top to bottom, appending its tables' cleaned rows to the current part.
@@ -41,6 +42,7 @@ using PageRows = std::function<void(const std::string& part_id, std::vector<RawR
 struct StatementHeader {
   const Layout* layout = &NUMBERED;  // the statement's layout
   Meta meta;                          // its header details
+  std::size_t headings = 0;           // part heading lines found: none means no statement
 };
 
 // Opens the statement, reads every page and hands each page's part rows to on_rows as soon as the

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "statement/cells.h"
+#include "text/text.h"
 
 namespace form26as {
 namespace {
@@ -45,10 +46,29 @@ Made next_record(RecordReader& reader) {
   return Made::nothing;
 }
 
+bool is_upper_row(const Record& record, std::string_view nested_by) {
+  if (nested_by.empty()) return false;
+  const Value* v = record_find(record, nested_by);
+  if (v == nullptr || is_absent(*v)) return false;
+  const auto* text = std::get_if<std::string>(v);
+  return text == nullptr || !text->empty();
+}
+
 Value party_amount(const Record& party, PartyAmount which) {
   Value v = pick(party, keywords_of(which));
   if (is_absent(v)) v = std::string();
   return to_number(v);
+}
+
+std::optional<std::string> party_amount_column(const Record& party, PartyAmount which) {
+  // The same choice as pick: the first column whose lower-cased header holds a keyword.
+  for (const auto& [key, value] : party.entries) {
+    const std::string lower = to_lower(key);
+    for (std::string_view keyword : keywords_of(which)) {
+      if (lower.find(to_lower(keyword)) != std::string::npos) return key;
+    }
+  }
+  return std::nullopt;
 }
 
 double party_sum(const Record& party, PartyAmount which) {

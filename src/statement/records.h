@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "statement/catalogue.h"
@@ -37,6 +38,10 @@ RecordReader read_records(const PartSource& source, const PartSpec& part);
 // Made::transaction; Made::nothing once the rows are over. Throws what the cursor throws.
 Made next_record(RecordReader& reader);
 
+// Whether a record of a two-level flat part belongs to its upper level: its nested_by cell (see
+// PartSpec) is filled.
+bool is_upper_row(const Record& record, std::string_view nested_by);
+
 // The three amounts of a party record that the workbook and the totals use.
 enum class PartyAmount {
   amount,     // "Total Amount", "Total Transaction"
@@ -47,6 +52,9 @@ enum class PartyAmount {
 // A party's amount: the value of the first column whose header holds one of the amount's keywords
 // (absent or empty text as ""), made a number when it is a plain number, text otherwise.
 Value party_amount(const Record& party, PartyAmount which);
+
+// The header of the column a party's amount is read from, or nullopt when the record has none.
+std::optional<std::string> party_amount_column(const Record& party, PartyAmount which);
 
 // The same as a number to add up: 0 when the value is not a plain number.
 double party_sum(const Record& party, PartyAmount which);

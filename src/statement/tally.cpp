@@ -15,14 +15,6 @@ Value default_of(const Record& record) {
   return Absent{};
 }
 
-// Whether a record of a two-level part is a row of its upper level (its nested_by cell filled).
-bool is_upper_row(const Record& record, std::string_view nested_by) {
-  const Value* v = record_find(record, nested_by);
-  if (v == nullptr || is_absent(*v)) return false;
-  const auto* text = std::get_if<std::string>(v);
-  return text == nullptr || !text->empty();
-}
-
 // The defaults part's total, built as its rows go by: the sum of the numbers of its upper-level
 // rows, or, when the first row's total is no number (a text such as NIL, or no such column), that
 // first value as it stands. A part whose records never fill the upper column counts every row.
@@ -40,7 +32,7 @@ struct DefaultsTotal {
       first = v;
     }
     const auto* real = std::get_if<double>(&v);
-    if (!nested_by.empty() && is_upper_row(record, nested_by)) {
+    if (is_upper_row(record, nested_by)) {
       has_levels = true;
       if (real) upper += *real;
     }
@@ -60,9 +52,13 @@ PartTally tally_part(const PartSource& source, const PartSpec& part,
   PartTally tally;
   tally.part = &part;
   DefaultsTotal defaults;
+  PartChecks checks = start_part_checks(part);
   RecordReader reader = read_records(source, part);
+  reader.parser.report_gross = true;
   for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
     const Record& record = reader.record;
+    check_record(checks, made, record, reader.parser);
+    if (made == Made::gross) continue;
     if (made == Made::party) {
       ++tally.parties;
       tally.party_transactions.push_back(0);
@@ -77,6 +73,8 @@ PartTally tally_part(const PartSource& source, const PartSpec& part,
     if (each_transaction) each_transaction(record);
   }
   tally.total = part.total == SummaryTotal::defaults ? defaults.result() : Value(tally.sums.deposited);
+  finish_part_checks(checks);
+  tally.checks = std::move(checks.checks);
   return tally;
 }
 
@@ -90,6 +88,12 @@ Tally tally_statement(const Layout& layout, const PartSource& source,
     tally.parts.push_back(tally_part(source, layout.parts[k], each));
   }
   return tally;
+}
+
+Checks all_checks(const Tally& tally) {
+  Checks checks;
+  for (const PartTally& part : tally.parts) merge_checks(checks, part.checks);
+  return checks;
 }
 
 bool has_records(const PartTally& part) { return part.parties > 0 || part.transactions > 0; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "statement/catalogue.h"
+#include "statement/checks.h"
 #include "statement/records.h"
 #include "statement/types.h"
 
@@ -29,6 +30,7 @@ struct PartTally {
   // as a bank's branches, are counted apart).
   std::vector<std::int64_t> party_transactions;
   Value total;  // what the summary shows as the part's total (see SummaryTotal)
+  Checks checks;  // the part checked against its own printed totals and serial numbers
 };
 
 // A statement's parts, every part of its layout in the layout's order.
@@ -37,7 +39,10 @@ struct Tally {
   std::vector<PartTally> parts;
 };
 
-// Reads a part's records once and tallies them. each_transaction, when given, sees every
+// The checks of every part, in the layout's order.
+Checks all_checks(const Tally& tally);
+
+// Reads a part's records once, tallies them and checks them against the part's own totals. each_transaction, when given, sees every
 // transaction record in order (valid during the call only). Throws what the source throws.
 PartTally tally_part(const PartSource& source, const PartSpec& part,
                      const std::function<void(const Record& transaction)>& each_transaction = {});

@@ -78,7 +78,7 @@ void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Ta
 }  // namespace
 
 Tally build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                     const std::string& out_path) {
+                     const std::string& out_path, const Checks& document) {
   ensure_writable(out_path);
   const std::string tmp = make_temp_beside(out_path);
   XlsxBook book;
@@ -98,7 +98,9 @@ Tally build_workbook(const Layout& layout, const PartSource& source, const Meta&
   }
   write_consolidated_sheet(book, source, tally);
 
-  Sheet index = index_sheet(tally, meta);
+  Checks checks = document;
+  merge_checks(checks, all_checks(tally));
+  Sheet index = index_sheet(tally, meta, checks);
   index.gridlines = true;
   write_sheet(book, index_ws, std::move(index));
 

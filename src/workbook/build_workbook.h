@@ -26,7 +26,9 @@ namespace form26as {
 // Throws WorkbookError: output not writable (checked first), a text over 32,767 characters, a
 // total beyond the range of a number, a sheet over 1,048,576 rows, a source that gives fewer
 // records on a later reading, or a library error. Throws what the source throws.
+// document holds the checks made before the parts were read (the statement as a whole); the
+// Index sheet lists them with the parts' own.
 Tally build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                     const std::string& out_path);
+                     const std::string& out_path, const Checks& document = {});
 
 }  // namespace form26as

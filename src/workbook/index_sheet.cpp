@@ -18,6 +18,43 @@ constexpr std::array<double, 8> INDEX_WIDTHS = {17, 52, 20, 16, 16, 16, 16, 16};
 
 Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
 
+const std::vector<std::string> CHECK_HEADERS = {"Part", "Party", "Sr. No.", "Checked", "Printed", "Read"};
+
+// The checks' line at row, and below it a row per failed check kept, in red ink.
+void write_checks(Sheet& sheet, int row, const Checks& checks) {
+  set_value(sheet, row, 2, Value(checks_line(checks)));
+  Font line = label_font();
+  if (checks.failed > 0) line.colour = std::string(FAILED_INK);
+  set_font(sheet, row, 2, line);
+  if (checks.failures.empty()) return;
+
+  ++row;
+  for (std::size_t j = 0; j < CHECK_HEADERS.size(); ++j) set_value(sheet, row, static_cast<int>(j) + 1, Value(CHECK_HEADERS[j]));
+  style_header(sheet, row, static_cast<int>(CHECK_HEADERS.size()));
+  auto number = [](const std::optional<double>& v) { return v ? Value(*v) : Value(); };
+  for (const CheckFailure& f : checks.failures) {
+    ++row;
+    const std::array<Value, 6> values = {
+        Value(f.part), Value(f.party), f.sr ? Value(*f.sr) : Value(), Value(f.what), number(f.printed), number(f.read)};
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      const int col = static_cast<int>(j) + 1;
+      set_value(sheet, row, col, values[j]);
+      set_font(sheet, row, col, failed_font());
+      set_border(sheet, row, col);
+      if (is_real(values[j])) {
+        set_numfmt(sheet, row, col, NUMFMT);
+        set_alignment(sheet, row, col, RIGHT);
+      }
+    }
+  }
+  if (checks.failed > checks.failures.size()) {
+    ++row;
+    set_value(sheet, row, 2, Value("… and " + std::to_string(checks.failed - checks.failures.size()) +
+                                   " more failed checks, not listed"));
+    set_font(sheet, row, 2, failed_font());
+  }
+}
+
 }  // namespace
 
 double round2(double x) {
@@ -28,7 +65,7 @@ double round2(double x) {
   return rounded;
 }
 
-Sheet index_sheet(const Tally& tally, const Meta& meta) {
+Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks) {
   Sheet sheet = make_sheet("Index");
 
   merge(sheet, Range{1, 1, 1, 6});
@@ -89,6 +126,8 @@ Sheet index_sheet(const Tally& tally, const Meta& meta) {
   set_fill(sheet, credit_row, 8, CREDITFILL);
   set_alignment(sheet, credit_row, 8, RIGHT);
   box(sheet, credit_row, 2, credit_row, 8);
+
+  write_checks(sheet, credit_row + 2, checks);
 
   for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j) set_column_width(sheet, static_cast<int>(j) + 1, INDEX_WIDTHS[j]);
   return sheet;

@@ -13,6 +13,7 @@ double round2(double x);
 // The Index sheet of a tallied statement and its header details: the details present (in
 // DETAIL_KEYS order), one row per part with records, and the layout's credit heading with the
 // credit total rounded to two decimals.
-Sheet index_sheet(const Tally& tally, const Meta& meta);
+// Below the credit: the checks' line ("Checks: 12 passed") and a row per failed check kept, in red.
+Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks = {});
 
 }  // namespace form26as

@@ -15,6 +15,7 @@ inline constexpr std::string_view TITLEFILL = "1E2A6A";      // fill of title ce
 inline constexpr std::string_view CREDITFILL = "FFE699";     // fill of the credit amounts
 inline constexpr std::string_view CREDIT_INK = "1A1F3D";     // ink of the credit labels and amounts
 inline constexpr std::string_view THIN_COLOUR = "9EA6BD";    // colour of a thin border side
+inline constexpr std::string_view FAILED_INK = "C00000";     // ink of the failed checks
 inline constexpr std::string_view NUMFMT = "#,##0.00;(#,##0.00);-";  // amounts
 
 // A font; an empty colour or a size of 0 means "not set" (the workbook default applies).
@@ -57,6 +58,8 @@ Font title_font();
 Font label_font();
 // Bold Arial in CREDIT_INK: the credit labels and amounts.
 Font credit_font();
+// Arial 10 in FAILED_INK: the failed checks.
+Font failed_font();
 
 // Alignments in use.
 inline constexpr Alignment LEFT_CENTRED{HAlign::left, VAlign::center, false};

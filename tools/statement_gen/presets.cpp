@@ -78,7 +78,7 @@ PartSection property_part(const char* numeral, int parties, int txns) {
   const bool buyer = std::string(numeral) == "VIII";
   PartSection part;
   part.numeral = numeral;
-  double demand_sum = 0, tds_sum = 0;
+  double total_sum = 0, tds_sum = 0;
   for (int i = 0; i < parties; ++i) {
     Party p;
     double total = 0, tds = 0;
@@ -92,12 +92,14 @@ PartSection property_part(const char* numeral, int parties, int txns) {
     }
     total = tds * 100;
     tds_sum += tds;
+    total_sum += total;
     p.cells = {std::to_string(i + 1), "AK" + std::to_string(41000000 + i * 977), deductor_name(i + 20), pan(i),
                fy_date(i * 3), amount(total), amount(tds)};
     if (buyer) p.cells.push_back("0.00");
     part.parties.push_back(std::move(p));
   }
-  part.gross = {amount(demand_sum), amount(tds_sum)};
+  // Under the parties' "Total Transaction Amount" and "Total TDS Deposited": their sums.
+  part.gross = {amount(total_sum), amount(tds_sum)};
   if (buyer) part.gross.push_back("0.00");
   return part;
 }
