@@ -61,23 +61,12 @@ PageDrawing draw_page(Session& s, int index) {
   }
   take_tokens(collector.budget);
   if (collector.out_of_memory) throw std::bad_alloc();
-  if (collector.budget.too_much) {
-    throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
-                     " draws more than 2,000,000 lines, shapes and characters, far more than any "
-                     "statement page, so it cannot be read. Check that the file is the Form 26AS "
-                     "statement; if it is, download it again and retry.");
-  }
-  if (collector.budget.too_many_tokens || collector.budget.watchdog_fired) {
-    throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
-                     " holds more than 20,000,000 drawing instructions, far more than any "
-                     "statement page, so it cannot be read. Check that the file is the Form 26AS "
-                     "statement; if it is, download it again and retry.");
-  }
+  const int page = index + 1;
+  if (collector.budget.too_much) throw DamagedPdf(FailureReason::too_many_items, s.name, page, MAX_PAGE_ITEMS);
+  if (collector.budget.too_many_tokens || collector.budget.watchdog_fired)
+    throw DamagedPdf(FailureReason::too_many_instructions, s.name, page, static_cast<std::size_t>(MAX_PAGE_TOKENS));
   const bool lost = s.reports.errors != before.errors || s.reports.lost_content != before.lost_content;
-  if (failed != 0 || lost) {
-    throw DamagedPdf("Page " + std::to_string(index + 1) + " of " + s.name +
-                     " cannot be read; the file is damaged. Download the statement again and retry.");
-  }
+  if (failed != 0 || lost) throw DamagedPdf(FailureReason::page_unreadable, s.name, page);
   if (repaired(s)) throw_damaged(s.name);
   return std::move(collector.drawing);
 }

@@ -50,28 +50,22 @@ void check_file(const std::string& utf8, const std::string& name) {
   const std::filesystem::path path = utf8_path(utf8);
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status))
-    throw UnreadableFile(name + " was not found. Check that the file exists and choose it again.");
-  if (std::filesystem::is_directory(status))
-    throw UnreadableFile(name + " is a folder, not a file. Choose the statement PDF itself.");
+  if (ec || !std::filesystem::exists(status)) throw UnreadableFile(FailureReason::not_found, name);
+  if (std::filesystem::is_directory(status)) throw UnreadableFile(FailureReason::is_folder, name);
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw UnreadableFile(name + " cannot be opened for reading. Check its permissions.");
+  if (!in) throw UnreadableFile(FailureReason::no_permission, name);
   char head[HEADER_WINDOW];
   in.read(head, sizeof head);
   const auto got = static_cast<std::size_t>(in.gcount());
-  if (in.bad()) throw UnreadableFile(name + " cannot be read. Check the file and its disk.");
-  if (got == 0) throw NotAPdf(name + " is empty (0 bytes), so it is not a PDF.");
+  if (in.bad()) throw UnreadableFile(FailureReason::read_error, name);
+  if (got == 0) throw NotAPdf(FailureReason::empty, name);
   const std::string_view view(head, got);
-  if (view.find("%PDF-") == std::string_view::npos)
-    throw NotAPdf(name + " is not a PDF file. Choose the Form 26AS statement downloaded as PDF.");
+  if (view.find("%PDF-") == std::string_view::npos) throw NotAPdf(FailureReason::not_pdf, name);
 }
 
 }  // namespace
 
-void throw_damaged(const std::string& name) {
-  throw DamagedPdf(name + " is damaged or incomplete and cannot be read reliably (perhaps the "
-                          "download did not finish). Download the statement again and retry.");
-}
+void throw_damaged(const std::string& name) { throw DamagedPdf(FailureReason::damaged, name); }
 
 bool repaired(Session& s) {
   if (s.reports.repaired) return true;
@@ -114,16 +108,10 @@ SessionPtr open_session(const std::string& path, const std::optional<std::string
   const int needs = try_needs_password(s->ctx, s->doc);
   if (needs < 0) throw_damaged(name);
   if (needs == 1) {
-    if (!password || password->empty())
-      throw PasswordRequired(name + " is password-protected. Enter its password: for statements "
-                                    "from the tax portal it is usually the date of birth (or of "
-                                    "incorporation) written as eight digits, DDMMYYYY.");
+    if (!password || password->empty()) throw PasswordRequired(FailureReason::password_required, name);
     const int accepted = try_authenticate(s->ctx, s->doc, password->c_str());
     if (accepted < 0) throw_damaged(name);
-    if (accepted == 0)
-      throw WrongPassword("The password for " + name + " is not correct. For statements from the "
-                          "tax portal it is usually the date of birth (or of incorporation) "
-                          "written as eight digits, DDMMYYYY.");
+    if (accepted == 0) throw WrongPassword(FailureReason::wrong_password, name);
   }
   s->page_objects = load_page_map(s->ctx, s->doc, s->page_tree_nodes);
   if (repaired(*s)) throw_damaged(name);
