@@ -115,11 +115,6 @@ int counted_pages(Session& session, const std::string& path) {
 
 }  // namespace
 
-int page_count(const std::string& path, const ReadOptions& options) {
-  SessionPtr session = open_session(path, options.password);
-  return counted_pages(*session, path);
-}
-
 void for_each_page(const std::string& path, const ReadOptions& options,
                    const std::function<void(Page&& page, int page_count)>& on_page) {
   SessionPtr session = open_session(path, options.password);

@@ -162,10 +162,6 @@ struct ReadOptions {
   int threads = 1;
 };
 
-// The number of pages of the document at path (opened and closed again). Fails like
-// for_each_page, NoPages included.
-int page_count(const std::string& path, const ReadOptions& options = {});
-
 /**
  * @brief Reads the document at `path`, calling `on_page` for every page in document order.
  *
