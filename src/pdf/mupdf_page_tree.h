@@ -36,7 +36,7 @@ int try_page_object(fz_context* ctx, fz_document* doc, int num, pdf_obj** obj, i
 void give_back_references(fz_context* ctx, pdf_obj* obj, int refs_before) noexcept;
 
 // MuPDF keeps every object it has parsed until the document closes; letting go of those nothing
-// else holds every few pages keeps memory the same however many pages a statement has (what is
+// else holds every few pages keeps memory the same however many pages a document has (what is
 // needed again is parsed again, which costs little next to drawing). A clearing visits every
 // object of the file, so clearings come at most once per 1/64 of the objects: all of them
 // together visit each object at most 64 times, whatever the page count.
