@@ -109,16 +109,11 @@ void for_each_page_parallel(const std::string& path, const ReadOptions& options,
 
 int counted_pages(Session& session, const std::string& path) {
   const int count = session_page_count(session);
-  if (count <= 0) throw NoPages(display_name(path) + " has no pages, so there is nothing to read.");
+  if (count <= 0) throw NoPages(FailureReason::no_pages, display_name(path));
   return count;
 }
 
 }  // namespace
-
-int page_count(const std::string& path, const ReadOptions& options) {
-  SessionPtr session = open_session(path, options.password);
-  return counted_pages(*session, path);
-}
 
 void for_each_page(const std::string& path, const ReadOptions& options,
                    const std::function<void(Page&& page, int page_count)>& on_page) {

@@ -59,9 +59,14 @@ void draw_deductor_page(cairo_t* cr, RuleStyle style) {
   draw_text(cr, t.xs[3] + 3 + ext.x_advance, t.ys[0] + 7, "1", 5);
 }
 
-// What kind of failure reading the file gives, and its message.
+// What kind of failure reading the file gives, with its data and message.
 struct Failure {
-  std::string kind, message;
+  std::string kind;
+  std::optional<FailureReason> reason;
+  std::string file;
+  std::optional<int> page;
+  std::size_t limit = 0;
+  std::string message;
 };
 
 Failure failure_of(const std::string& path, std::optional<std::string> password = std::nullopt) {
@@ -79,9 +84,9 @@ Failure failure_of(const std::string& path, std::optional<std::string> password 
                        : dynamic_cast<const WrongPassword*>(&e)    ? "WrongPassword"
                        : dynamic_cast<const NoPages*>(&e)          ? "NoPages"
                                                                    : "PdfError";
-    return {kind, e.what()};
+    return {kind, e.reason, e.file, e.page, e.limit, e.what()};
   }
-  return {"none", ""};
+  return {"none", std::nullopt, "", std::nullopt, 0, ""};
 }
 
 std::string read_bytes(const std::string& path) {
@@ -138,10 +143,12 @@ class PageTree {
   std::vector<std::string> objects_;
 };
 
-// The text of each page read, in the order delivered, and the failure that ended the read.
+// The text of each page read, in the order delivered, the page count given, and the failure
+// that ended the read.
 struct TreeRead {
   std::vector<std::string> texts;
-  std::string failure;
+  int count = 0;
+  std::optional<DamagedPdf> failure;
 };
 
 TreeRead read_texts(const std::string& path, int threads) {
@@ -149,9 +156,12 @@ TreeRead read_texts(const std::string& path, int threads) {
   ReadOptions options;
   options.threads = threads;
   try {
-    for_each_page(path, options, [&](Page&& page, int) { read.texts.push_back(page.text); });
+    for_each_page(path, options, [&](Page&& page, int count) {
+      read.texts.push_back(page.text);
+      read.count = count;
+    });
   } catch (const DamagedPdf& e) {
-    read.failure = e.what();
+    read.failure = e;
   }
   return read;
 }
@@ -345,9 +355,9 @@ TEST(PageTrees, PagesComeInDocumentOrderWhateverTheTreeShape) {
     for (int threads : {1, 2}) {
       SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
       const TreeRead read = read_texts(c.path, threads);
-      EXPECT_EQ(read.failure, "");
+      EXPECT_FALSE(read.failure) << read.failure->what();
       EXPECT_EQ(read.texts, c.texts);
-      EXPECT_EQ(page_count(c.path), static_cast<int>(c.texts.size()));
+      EXPECT_EQ(read.count, static_cast<int>(c.texts.size()));
     }
   }
 }
@@ -374,55 +384,59 @@ TEST(PageTrees, ATreeThatLiesFailsAtTheFirstMissingPage) {
   struct Case {
     std::string path;
     std::vector<std::string> texts;
-    std::string message_part;
+    int failing_page;
   };
-  const Case cases[] = {{short_tree.write("short.pdf"), labels(1, 2), "Page 3 of "},
-                        {cycle.write("cycle.pdf"), labels(1, 1), "Page 2 of "},
-                        {deep.write("too_deep.pdf"), {}, "Page 1 of "}};
+  const Case cases[] = {{short_tree.write("short.pdf"), labels(1, 2), 3},
+                        {cycle.write("cycle.pdf"), labels(1, 1), 2},
+                        {deep.write("too_deep.pdf"), {}, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const TreeRead read = read_texts(c.path, 1);
     EXPECT_EQ(read.texts, c.texts);
-    EXPECT_NE(read.failure.find(c.message_part + std::filesystem::path(c.path).filename().string()),
-              std::string::npos)
-        << read.failure;
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(read.failure->reason, FailureReason::page_unreadable) << read.failure->what();
+    EXPECT_EQ(read.failure->page, c.failing_page) << read.failure->what();
+    EXPECT_EQ(read.failure->file, std::filesystem::path(c.path).filename().string());
   }
 }
 
-TEST(Failures, EachKindIsTypedAndNamesTheFile) {
+TEST(Failures, EachKindIsTypedWithItsReasonAndNamesTheFile) {
   const auto good = write_pdf("good.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
   const std::string bytes = read_bytes(good);
   const std::string folder = temp_path("a_folder");
   std::filesystem::create_directories(folder);
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0:~\x9bU", 33);
+  using enum FailureReason;
   struct Case {
     const char* what;
     std::string path, kind;
+    FailureReason reason;
   };
   const Case cases[] = {
-      {"missing file", temp_path("nowhere.pdf"), "UnreadableFile"},
-      {"missing file, name not in ASCII", temp_path("नहीं मिली ₹.pdf"), "UnreadableFile"},
-      {"a folder", folder, "UnreadableFile"},
-      {"empty file", write_file("empty.pdf", ""), "NotAPdf"},
-      {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf"},
-      {"text file, name not in ASCII", write_file("विवरण.pdf", "not a PDF\n"), "NotAPdf"},
-      {"PNG image", write_file("scan.png", png), "NotAPdf"},
-      {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)), "DamagedPdf"},
-      {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf"},
+      {"missing file", temp_path("nowhere.pdf"), "UnreadableFile", not_found},
+      {"missing file, name not in ASCII", temp_path("नहीं मिली ₹.pdf"), "UnreadableFile", not_found},
+      {"a folder", folder, "UnreadableFile", is_folder},
+      {"empty file", write_file("empty.pdf", ""), "NotAPdf", empty},
+      {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf", not_pdf},
+      {"text file, name not in ASCII", write_file("विवरण.pdf", "not a PDF\n"), "NotAPdf", not_pdf},
+      {"PNG image", write_file("scan.png", png), "NotAPdf", not_pdf},
+      {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)), "DamagedPdf", damaged},
+      {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf", damaged},
       {"cross-reference table cut off", write_file("no_xref.pdf", bytes.substr(0, bytes.rfind("xref"))),
-       "DamagedPdf"},
-      {"no pages", zero_page_pdf(), "NoPages"},
+       "DamagedPdf", damaged},
+      {"no pages", zero_page_pdf(), "NoPages", no_pages},
   };
   for (const auto& c : cases) {
     const Failure f = failure_of(c.path);
+    const std::string name = std::filesystem::path(c.path).filename().string();
     EXPECT_EQ(f.kind, c.kind) << c.what << ": " << f.message;
-    EXPECT_NE(f.message.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
-        << c.what << ": " << f.message;
+    EXPECT_EQ(f.reason, c.reason) << c.what << ": " << f.message;
+    EXPECT_EQ(f.file, name) << c.what;
+    EXPECT_EQ(f.page, std::nullopt) << c.what << ": " << f.message;
+    EXPECT_NE(f.message.find(name), std::string::npos) << c.what << ": " << f.message;
   }
   EXPECT_EQ(failure_of(good).kind, "none");
   EXPECT_EQ(failure_of(write_file("विवरण ₹.pdf", bytes)).kind, "none");
-  EXPECT_EQ(page_count(good), 1);
-  EXPECT_THROW(page_count(zero_page_pdf()), NoPages);
 }
 
 TEST(Failures, ABrokenPageFailsTheRead) {
@@ -431,9 +445,8 @@ TEST(Failures, ABrokenPageFailsTheRead) {
   struct Case {
     bool broken_stream;
     std::vector<int> delivered;
-    const char* message_part;
   };
-  const Case cases[] = {{true, {0}, "Page 2 of "}, {false, {0}, "Page 2 of "}};
+  const Case cases[] = {{true, {0}}, {false, {0}}};
   for (const auto& c : cases) {
     const auto path = pdf_with_broken_second_page(c.broken_stream ? "bad_stream.pdf" : "not_a_page.pdf",
                                                   c.broken_stream);
@@ -450,7 +463,9 @@ TEST(Failures, ABrokenPageFailsTheRead) {
         });
         ADD_FAILURE() << "the broken page was read without complaint";
       } catch (const DamagedPdf& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        EXPECT_EQ(e.reason, FailureReason::page_unreadable) << e.what();
+        EXPECT_EQ(e.page, 2) << e.what();
+        EXPECT_EQ(std::string(e.what()), std::filesystem::path(path).filename().string() + ", page 2: cannot be read");
       }
       EXPECT_EQ(delivered, c.delivered);
     }
@@ -462,8 +477,10 @@ TEST(Failures, APageThatDrawsWithoutEndFails) {
   // draw them for days; the read stops at the page's drawing budget and says why.
   const Failure f = failure_of(FORM26AS_PDF_TEST_DATA "/forms_fanout.pdf");
   EXPECT_EQ(f.kind, "DamagedPdf") << f.message;
-  EXPECT_NE(f.message.find("Page 1 of forms_fanout.pdf draws more than 2,000,000"), std::string::npos)
-      << f.message;
+  EXPECT_EQ(f.reason, FailureReason::too_many_items) << f.message;
+  EXPECT_EQ(f.file, "forms_fanout.pdf");
+  EXPECT_EQ(f.page, 1) << f.message;
+  EXPECT_EQ(f.limit, 2'000'000u) << f.message;
 }
 
 TEST(Failures, APageThatRunsTooManyInstructionsFails) {
@@ -512,10 +529,9 @@ TEST(Failures, APageThatRunsTooManyInstructionsFails) {
       continue;
     }
     EXPECT_EQ(f.kind, "DamagedPdf") << c.path << ": " << f.message;
-    const std::string name = std::filesystem::path(c.path).filename().string();
-    EXPECT_NE(f.message.find("Page 1 of " + name + " holds more than 20,000,000 drawing instructions"),
-              std::string::npos)
-        << f.message;
+    EXPECT_EQ(f.reason, FailureReason::too_many_instructions) << c.path << ": " << f.message;
+    EXPECT_EQ(f.page, 1) << c.path << ": " << f.message;
+    EXPECT_EQ(f.limit, 20'000'000u) << c.path << ": " << f.message;
   }
 }
 
@@ -529,13 +545,14 @@ TEST(Passwords, NeededWrongRightAndOwnerOnly) {
 
   const Failure none = failure_of(locked);
   EXPECT_EQ(none.kind, "PasswordRequired") << none.message;
-  EXPECT_NE(none.message.find("locked.pdf"), std::string::npos) << none.message;
-  EXPECT_NE(none.message.find("DDMMYYYY"), std::string::npos) << none.message;
-  EXPECT_EQ(failure_of(locked, "").kind, "PasswordRequired");
+  EXPECT_EQ(none.reason, FailureReason::password_required) << none.message;
+  EXPECT_EQ(none.file, std::filesystem::path(locked).filename().string());
+  EXPECT_EQ(failure_of(locked, "").reason, FailureReason::password_required);
 
   for (const std::string wrong : {"01011970", "owner-secret-not", "16061977 "}) {
     const Failure f = failure_of(locked, wrong);
     EXPECT_EQ(f.kind, "WrongPassword") << wrong << ": " << f.message;
+    EXPECT_EQ(f.reason, FailureReason::wrong_password) << wrong << ": " << f.message;
     EXPECT_EQ(f.message.find(wrong), std::string::npos) << "the password leaked: " << f.message;
     EXPECT_EQ(f.message.find(password), std::string::npos) << f.message;
   }
