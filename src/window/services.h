@@ -7,15 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "conversion/convert.h"
+#include "window/worker.h"  // ConvertFn
 
 class QWidget;
 
 namespace form26as {
 
-using ConvertFn = std::function<ConversionResult(const std::string& inp, const std::string& out,
-                                                 const std::optional<std::string>& password,
-                                                 const Progress& progress)>;
 using BoxFn = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
 struct Services {
