@@ -30,8 +30,7 @@ std::string trimmed(const QString& text) {
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
-      runs_(services_.convert,
-            [this](bool again) { return services_.ask_password(this, again); }) {
+      runs_(services_.convert, [this](bool again) { return services_.ask_password(this, again); }) {
   apply_style(*this);
   parts_ = lay_out(*this);
   connect(parts_.browse_in, &QPushButton::clicked, this, &MainWindow::browse_in);

@@ -28,7 +28,12 @@ struct Services {
 // Qt's message boxes, file dialogs and a masked password prompt; no conversion.
 Services qt_services();
 
-// The texts of the password prompt.
+// The longest line of the password prompt's explanation, in characters.
+inline constexpr int PROMPT_WIDTH = 76;
+
+// The text of the password prompt: that the statement is protected, what its password usually
+// is (PASSWORD_HINT with an example date, in lines of at most PROMPT_WIDTH characters) and, when
+// again, first that the last password was not accepted.
 QString password_prompt(bool again);
 
 }  // namespace form26as

@@ -22,8 +22,8 @@ QTreeWidget* make_summary_table(QWidget* parent);
 void fit_summary_rows(QTreeWidget& table);
 
 // Appends one row per summary row, after any rows already there (clear the table for a new
-// run). Each row reads Part, description, parties, rows, total in rupees ("-" when absent) and nature,
-// tinted and tagged (Qt::UserRole of column 0) "credit" for a Credit row, "info" otherwise.
+// run). Each row reads Part, description, parties, rows, total in rupees ("-" when absent) and
+// nature, tinted and tagged (Qt::UserRole of column 0) "credit" for a Credit row, "info" otherwise.
 // Throws nothing beyond std::bad_alloc.
 void show_summary(QTreeWidget& table, const std::vector<SummaryRow>& rows);
 

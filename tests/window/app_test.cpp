@@ -19,6 +19,7 @@
 
 #include "fake.h"
 #include "conversion/failures.h"
+#include "conversion/texts.h"
 #include "window/look.h"
 
 namespace form26as {
@@ -108,7 +109,8 @@ class Window : public ::testing::Test {
   void expect_running() {
     EXPECT_FALSE(app->convert_button()->isEnabled());
     EXPECT_EQ(app->convert_button()->text(), QString::fromUtf8("Working…"));
-    EXPECT_TRUE(app->status_line()->text().startsWith(RUNNING)) << app->status_line()->text().toStdString();
+    EXPECT_TRUE(app->status_line()->text().startsWith(RUNNING))
+        << app->status_line()->text().toStdString();
     EXPECT_EQ(app->summary_table()->topLevelItemCount(), 0);
     EXPECT_EQ(app->credit_label()->text(), "");
   }
@@ -162,15 +164,18 @@ TEST_F(Window, AsBuilt) {
     app->resize(size);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->centralWidget()->height() == size.height(); }));
     QTest::qWait(20);
-    QPoint credit_bottom = app->credit_label()->mapTo(app.get(), QPoint(0, app->credit_label()->height()));
+    QPoint credit_bottom =
+        app->credit_label()->mapTo(app.get(), QPoint(0, app->credit_label()->height()));
     EXPECT_LE(credit_bottom.y(), child<QWidget>("footer")->y());
-    QPoint table_bottom = app->summary_table()->mapTo(app.get(), QPoint(0, app->summary_table()->height()));
+    QPoint table_bottom =
+        app->summary_table()->mapTo(app.get(), QPoint(0, app->summary_table()->height()));
     EXPECT_LE(table_bottom.y(), app->credit_label()->mapTo(app.get(), QPoint(0, 0)).y());
     EXPECT_GE(app->summary_table()->viewport()->height(), rows * 26);
     EXPECT_EQ(child<QWidget>("header")->height(), 88);
     EXPECT_EQ(child<QWidget>("footer")->height(), 40);
   }
-  EXPECT_EQ(app->summary_table()->viewport()->height(), 8 * 26);  // tall: room for 8 rows and no more
+  EXPECT_EQ(app->summary_table()->viewport()->height(),
+            8 * 26);  // tall: room for 8 rows and no more
   app->resize(760, 640);
 
   // Initial state.
@@ -207,16 +212,11 @@ TEST_F(Window, FontsAndColours) {
     bool bold;
   };
   const FontCase fonts[] = {
-      {child<QWidget>("title"), 18, true},
-      {child<QWidget>("subtitle"), 10, false},
-      {child<QWidget>("card_title"), 11, true},
-      {app->in_entry(), 10, false},
-      {app->convert_button(), 12, true},
-      {child<QWidget>("browse_in"), 10, true},
-      {app->summary_table(), 10, false},
-      {app->credit_label(), 13, true},
-      {app->status_line(), 9, false},
-      {child<QWidget>("crafted"), 9, true},
+      {child<QWidget>("title"), 18, true},      {child<QWidget>("subtitle"), 10, false},
+      {child<QWidget>("card_title"), 11, true}, {app->in_entry(), 10, false},
+      {app->convert_button(), 12, true},        {child<QWidget>("browse_in"), 10, true},
+      {app->summary_table(), 10, false},        {app->credit_label(), 13, true},
+      {app->status_line(), 9, false},           {child<QWidget>("crafted"), 9, true},
   };
   for (const FontCase& f : fonts) {
     SCOPED_TRACE(f.widget->objectName().toStdString());
@@ -319,7 +319,8 @@ TEST_F(Window, SuccessfulRun) {
   app->out_entry()->setText(QString::fromUtf8("\u2003/tmp/out dir/result.xlsx  "));
   app->start();
   expect_running();
-  EXPECT_EQ(app->in_entry()->text(), "  /tmp/in dir/stmt.pdf \t");  // the input entry is left as typed
+  EXPECT_EQ(app->in_entry()->text(),
+            "  /tmp/in dir/stmt.pdf \t");  // the input entry is left as typed
   EXPECT_EQ(app->out_entry()->text(), "/tmp/out dir/result.xlsx");
   ASSERT_TRUE(finished());
 
@@ -493,12 +494,20 @@ TEST_F(Window, PasswordFlow) {
 }
 
 TEST_F(Window, PasswordPromptExplainsTheUsualPassword) {
+  QString hint = QString::fromUtf8(PASSWORD_HINT.data(), PASSWORD_HINT.size());
+  hint[0] = hint[0].toUpper();
   for (bool again : {false, true}) {
     QString text = password_prompt(again);
     EXPECT_TRUE(text.contains("date of birth")) << again;
     EXPECT_TRUE(text.contains("incorporation"));
     EXPECT_TRUE(text.contains("DDMMYYYY"));
     EXPECT_EQ(text.contains("not accepted"), again);
+    // The shared hint as a sentence with an example date, in lines that fit the dialog.
+    EXPECT_TRUE(QString(text).replace('\n', ' ').contains("protected by a password. " + hint +
+                                                          ", for example 01041990."))
+        << text.toStdString();
+    for (const QString& line : text.split('\n'))
+      EXPECT_LE(line.size(), PROMPT_WIDTH) << line.toStdString();
   }
 }
 
@@ -538,7 +547,7 @@ TEST_F(Window, ProgressShowsWhileTheWindowStaysResponsive) {
   app->browse_in();
   EXPECT_EQ(app->in_entry()->text(), "/tmp/next.pdf");
   EXPECT_EQ(app->out_entry()->text(), "/tmp/big.xlsx");  // not empty, so not replaced
-  QTest::qWait(400);                                  // several polls
+  QTest::qWait(400);                                     // several polls
   EXPECT_EQ(app->status_line()->text(), "PDF selected.  Click \"Convert to Excel\".");
   EXPECT_FALSE(app->convert_button()->isEnabled());
 

@@ -153,10 +153,10 @@ TEST(RunController, PasswordRetries) {
   const std::string WRONG = "12345678";
   struct Case {
     const char* name;
-    bool pdf;                                          // false: the file is no PDF at all
+    bool pdf;                                         // false: the file is no PDF at all
     std::vector<std::optional<std::string>> answers;  // none: the statement is not locked
-    std::vector<bool> prompts;                         // the "again" flag of each prompt
-    const char* failure;                               // nullptr: the run succeeds
+    std::vector<bool> prompts;                        // the "again" flag of each prompt
+    const char* failure;                              // nullptr: the run succeeds
   };
   const Case cases[] = {
       {"no password needed", true, {}, {}, nullptr},
