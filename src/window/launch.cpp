@@ -1,8 +1,35 @@
-// The program's window with the real conversion (built once the conversion library has convert).
+#include "window/launch.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "conversion/convert.h"
-#include "window/app.h"
+#include "window/main_window.h"
 
 namespace form26as {
+
+int run_gui(Services services) {
+  static int argc = 1;
+  static char name[] = "form26as-gui";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("form26as"));
+  QApplication::setDesktopFileName(QStringLiteral("form26as"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("form26as")));
+  MainWindow window(std::move(services));
+  window.show();
+  int rc = QApplication::exec();
+  if (window.busy()) {
+    // Closing ends the program without waiting for the conversion; skip the static destructors
+    // the worker may still be using.
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
+  return rc;
+}
 
 void launch_gui() {
   Services services = qt_services();

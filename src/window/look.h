@@ -24,7 +24,8 @@ inline constexpr char CARD_BORDER[] = "#D7DBEC";
 inline constexpr char ENTRY_BG[] = "#FBFCFF";
 inline constexpr char ENTRY_BORDER[] = "#B9C0DA";
 
-inline constexpr char UI_FONT[] = "Segoe UI";  // not FONT: that name is the workbook's (one program holds both)
+// Not FONT: that name is the workbook's, and one program holds both.
+inline constexpr char UI_FONT[] = "Segoe UI";
 
 // Sizes in pixels.
 inline constexpr int START_W = 760, START_H = 640;
@@ -38,13 +39,12 @@ inline constexpr int POLL_MS = 120;
 
 // The summary table's columns: heading, width in pixels.
 struct Column {
-  const char* id;
   const char* heading;
   int width;
 };
 inline constexpr Column COLUMNS[6] = {
-    {"part", "Part", 48}, {"desc", "Description", 250},     {"parties", "Parties", 60},
-    {"rows", "Rows", 60}, {"total", "Total (\u20B9)", 120}, {"nature", "Nature", 110},
+    {"Part", 48}, {"Description", 250},    {"Parties", 60},
+    {"Rows", 60}, {"Total (\u20B9)", 120}, {"Nature", 110},
 };
 
 // Texts.

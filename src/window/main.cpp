@@ -1,5 +1,5 @@
-#include "window/app.h"
 #include "conversion/cleanup.h"
+#include "window/launch.h"
 
 int main() {
   form26as::clean_up_on_signals();

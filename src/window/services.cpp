@@ -4,19 +4,27 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
+
+#include "conversion/texts.h"
 
 namespace form26as {
 
-QString password_prompt(bool again) {
-  QString hint = QStringLiteral(
-      "This statement is protected by a password.\n"
-      "The portal's password is usually your date of birth (or date of incorporation)\n"
-      "written as DDMMYYYY, for example 01041990.");
-  if (!again) return hint;
-  return QStringLiteral("That password was not accepted. Please try again.\n\n") + hint;
-}
-
 namespace {
+
+// text broken at its spaces into lines of at most width characters; a longer word keeps a line
+// of its own.
+QString wrapped(const QString& text, qsizetype width) {
+  QString lines, line;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+      lines += line + QLatin1Char('\n');
+      line.clear();
+    }
+    line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+  }
+  return lines + line;
+}
 
 std::optional<std::string> ask_password(QWidget* parent, bool again) {
   QInputDialog dialog(parent);
@@ -49,6 +57,15 @@ QString save_xlsx(QWidget* parent, const QString& suggested) {
 }
 
 }  // namespace
+
+QString password_prompt(bool again) {
+  QString usual = QString::fromUtf8(PASSWORD_HINT.data(), qsizetype(PASSWORD_HINT.size()));
+  if (!usual.isEmpty()) usual[0] = usual[0].toUpper();
+  QString hint = QStringLiteral("This statement is protected by a password.\n") +
+                 wrapped(usual + QStringLiteral(", for example 01041990."), PROMPT_WIDTH);
+  if (!again) return hint;
+  return QStringLiteral("That password was not accepted. Please try again.\n\n") + hint;
+}
 
 Services qt_services() {
   Services s;

@@ -7,31 +7,44 @@
 #include <optional>
 #include <string>
 
-#include "conversion/convert.h"
+#include "window/worker.h"  // ConvertFn
 
 class QWidget;
 
 namespace form26as {
 
-using ConvertFn = std::function<ConversionResult(const std::string& inp, const std::string& out,
-                                                 const std::optional<std::string>& password,
-                                                 const Progress& progress)>;
+// A modal message box: title and text, over parent. Returns once the person has closed it.
 using BoxFn = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
+// Each member is called with the window as parent, on the GUI thread, except convert. The window
+// copies the whole set when it is built, so whatever the functions capture (a test's recorder)
+// must outlive the window. Every member must be set: the window calls them without checking.
 struct Services {
-  ConvertFn convert;  // runs on a worker thread
+  // The conversion (see ConvertFn). Runs on a worker thread, possibly after the window has gone:
+  // it must not touch the window or anything the GUI thread may free meanwhile.
+  ConvertFn convert;
+  // The workbook path offered for a statement path (the program: default_out()).
   std::function<std::string(const std::string&)> default_out;
   BoxFn warning, error, info;                        // modal boxes
   std::function<QString(QWidget* parent)> open_pdf;  // chosen path, empty when cancelled
   std::function<QString(QWidget* parent, const QString& suggested)> save_xlsx;  // same
   // The statement's password, or nothing when the user cancels; again: the last one was wrong.
+  // The window wipes what it is given once the password has served; an implementation should
+  // wipe its own copies (the dialog's text, any UTF-8 buffer) before returning.
   std::function<std::optional<std::string>(QWidget* parent, bool again)> ask_password;
 };
 
-// Qt's message boxes, file dialogs and a masked password prompt; no conversion.
+// Qt's message boxes, file dialogs and a masked password prompt; convert and default_out are left
+// empty for the caller to set. Throws nothing. The functions need a QApplication and the GUI
+// thread, and each blocks in a modal dialog until the person answers.
 Services qt_services();
 
-// The texts of the password prompt.
+// The longest line of the password prompt's explanation, in characters.
+inline constexpr int PROMPT_WIDTH = 76;
+
+// The text of the password prompt: that the statement is protected, what its password usually
+// is (PASSWORD_HINT with an example date, in lines of at most PROMPT_WIDTH characters) and, when
+// again, first that the last password was not accepted. Throws nothing.
 QString password_prompt(bool again);
 
 }  // namespace form26as

@@ -1,6 +1,6 @@
 // The window driven through its buttons' handlers with fake conversions; boxes and dialogs are
 // recorded by the fake services, so nothing modal ever opens.
-#include "window/app.h"
+#include "window/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 
 #include "fake.h"
 #include "conversion/failures.h"
+#include "conversion/texts.h"
 #include "window/look.h"
 
 namespace form26as {
@@ -91,13 +92,13 @@ QString row_texts(QTreeWidgetItem* item) {
 class Window : public ::testing::Test {
  protected:
   void make(ConvertFn convert) {
-    app = std::make_unique<App>(testing::fake_services(fake, std::move(convert)));
+    app = std::make_unique<MainWindow>(testing::fake_services(fake, std::move(convert)));
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
   }
   // Waits until the run's result has been taken (the button comes back).
   bool finished(int ms = 10000) {
-    return QTest::qWaitFor([&] { return app->btn->isEnabled(); }, ms);
+    return QTest::qWaitFor([&] { return app->convert_button()->isEnabled(); }, ms);
   }
   template <class T>
   T* child(const char* name) {
@@ -106,27 +107,28 @@ class Window : public ::testing::Test {
     return found;
   }
   void expect_running() {
-    EXPECT_FALSE(app->btn->isEnabled());
-    EXPECT_EQ(app->btn->text(), QString::fromUtf8("Working…"));
-    EXPECT_TRUE(app->status->text().startsWith(RUNNING)) << app->status->text().toStdString();
-    EXPECT_EQ(app->tree->topLevelItemCount(), 0);
-    EXPECT_EQ(app->credit_lbl->text(), "");
+    EXPECT_FALSE(app->convert_button()->isEnabled());
+    EXPECT_EQ(app->convert_button()->text(), QString::fromUtf8("Working…"));
+    EXPECT_TRUE(app->status_line()->text().startsWith(RUNNING))
+        << app->status_line()->text().toStdString();
+    EXPECT_EQ(app->summary_table()->topLevelItemCount(), 0);
+    EXPECT_EQ(app->credit_label()->text(), "");
   }
   void expect_failed(const QString& error_text) {
-    EXPECT_TRUE(app->btn->isEnabled());
-    EXPECT_EQ(app->btn->text(), "Convert to Excel");
-    EXPECT_EQ(app->status->text(), "Could not process the file.");
+    EXPECT_TRUE(app->convert_button()->isEnabled());
+    EXPECT_EQ(app->convert_button()->text(), "Convert to Excel");
+    EXPECT_EQ(app->status_line()->text(), "Could not process the file.");
     ASSERT_FALSE(fake.boxes.empty());
     EXPECT_EQ(fake.boxes.back().kind, "error");
     EXPECT_EQ(fake.boxes.back().title, "Conversion failed");
     EXPECT_EQ(fake.boxes.back().text, error_text);
-    EXPECT_EQ(app->tree->topLevelItemCount(), 0);
-    EXPECT_EQ(app->credit_lbl->text(), "");
-    EXPECT_EQ(credit_colour(app->credit_lbl), QColor(CARD));
+    EXPECT_EQ(app->summary_table()->topLevelItemCount(), 0);
+    EXPECT_EQ(app->credit_label()->text(), "");
+    EXPECT_EQ(credit_colour(app->credit_label()), QColor(CARD));
   }
 
   Fake fake;
-  std::unique_ptr<App> app;
+  std::unique_ptr<MainWindow> app;
 };
 
 // ---- the window as built ----
@@ -162,28 +164,31 @@ TEST_F(Window, AsBuilt) {
     app->resize(size);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->centralWidget()->height() == size.height(); }));
     QTest::qWait(20);
-    QPoint credit_bottom = app->credit_lbl->mapTo(app.get(), QPoint(0, app->credit_lbl->height()));
+    QPoint credit_bottom =
+        app->credit_label()->mapTo(app.get(), QPoint(0, app->credit_label()->height()));
     EXPECT_LE(credit_bottom.y(), child<QWidget>("footer")->y());
-    QPoint table_bottom = app->tree->mapTo(app.get(), QPoint(0, app->tree->height()));
-    EXPECT_LE(table_bottom.y(), app->credit_lbl->mapTo(app.get(), QPoint(0, 0)).y());
-    EXPECT_GE(app->tree->viewport()->height(), rows * 26);
+    QPoint table_bottom =
+        app->summary_table()->mapTo(app.get(), QPoint(0, app->summary_table()->height()));
+    EXPECT_LE(table_bottom.y(), app->credit_label()->mapTo(app.get(), QPoint(0, 0)).y());
+    EXPECT_GE(app->summary_table()->viewport()->height(), rows * 26);
     EXPECT_EQ(child<QWidget>("header")->height(), 88);
     EXPECT_EQ(child<QWidget>("footer")->height(), 40);
   }
-  EXPECT_EQ(app->tree->viewport()->height(), 8 * 26);  // tall: room for 8 rows and no more
+  EXPECT_EQ(app->summary_table()->viewport()->height(),
+            8 * 26);  // tall: room for 8 rows and no more
   app->resize(760, 640);
 
   // Initial state.
-  EXPECT_EQ(app->in_path->text(), "");
-  EXPECT_EQ(app->out_path->text(), "");
-  EXPECT_EQ(app->status->text(), "Ready.  Please select a Form 26AS PDF to begin.");
-  EXPECT_TRUE(app->btn->isEnabled());
-  EXPECT_EQ(app->btn->text(), "Convert to Excel");
-  EXPECT_EQ(app->credit_lbl->text(), "");
-  EXPECT_EQ(credit_colour(app->credit_lbl), QColor(CARD));
+  EXPECT_EQ(app->in_entry()->text(), "");
+  EXPECT_EQ(app->out_entry()->text(), "");
+  EXPECT_EQ(app->status_line()->text(), "Ready.  Please select a Form 26AS PDF to begin.");
+  EXPECT_TRUE(app->convert_button()->isEnabled());
+  EXPECT_EQ(app->convert_button()->text(), "Convert to Excel");
+  EXPECT_EQ(app->credit_label()->text(), "");
+  EXPECT_EQ(credit_colour(app->credit_label()), QColor(CARD));
 
   // The table: six columns, no tree column, no rows.
-  QTreeWidget* t = app->tree;
+  QTreeWidget* t = app->summary_table();
   EXPECT_FALSE(t->rootIsDecorated());
   EXPECT_EQ(t->topLevelItemCount(), 0);
   ASSERT_EQ(t->columnCount(), 6);
@@ -207,16 +212,11 @@ TEST_F(Window, FontsAndColours) {
     bool bold;
   };
   const FontCase fonts[] = {
-      {child<QWidget>("title"), 18, true},
-      {child<QWidget>("subtitle"), 10, false},
-      {child<QWidget>("card_title"), 11, true},
-      {app->in_path, 10, false},
-      {app->btn, 12, true},
-      {child<QWidget>("browse_in"), 10, true},
-      {app->tree, 10, false},
-      {app->credit_lbl, 13, true},
-      {app->status, 9, false},
-      {child<QWidget>("crafted"), 9, true},
+      {child<QWidget>("title"), 18, true},      {child<QWidget>("subtitle"), 10, false},
+      {child<QWidget>("card_title"), 11, true}, {app->in_entry(), 10, false},
+      {app->convert_button(), 12, true},        {child<QWidget>("browse_in"), 10, true},
+      {app->summary_table(), 10, false},        {app->credit_label(), 13, true},
+      {app->status_line(), 9, false},           {child<QWidget>("crafted"), 9, true},
   };
   for (const FontCase& f : fonts) {
     SCOPED_TRACE(f.widget->objectName().toStdString());
@@ -230,21 +230,21 @@ TEST_F(Window, FontsAndColours) {
   EXPECT_EQ(pixel(child<QWidget>("footer"), {300, 3}), QColor(INDIGO));
   EXPECT_EQ(pixel(child<QWidget>("body"), {5, 5}), QColor(BG));
   EXPECT_EQ(pixel(child<QWidget>("card"), {0, 10}), QColor("#D7DBEC"));
-  EXPECT_EQ(pixel(app->btn, {3, 3}), QColor(BLUE));
+  EXPECT_EQ(pixel(app->convert_button(), {3, 3}), QColor(BLUE));
   EXPECT_EQ(pixel(child<QWidget>("browse_in"), {2, 2}), QColor(INDIGO));
-  EXPECT_EQ(pixel(app->tree->header(), {2, 2}), QColor(INDIGO));
-  EXPECT_EQ(pixel(app->tree->viewport(), {5, 100}), QColor(CARD));
-  app->btn->setEnabled(false);
-  EXPECT_EQ(pixel(app->btn, {3, 3}), QColor("#A9C4E6"));
+  EXPECT_EQ(pixel(app->summary_table()->header(), {2, 2}), QColor(INDIGO));
+  EXPECT_EQ(pixel(app->summary_table()->viewport(), {5, 100}), QColor(CARD));
+  app->convert_button()->setEnabled(false);
+  EXPECT_EQ(pixel(app->convert_button(), {3, 3}), QColor("#A9C4E6"));
 }
 
 TEST_F(Window, PointerDarkensButtonsAndHeading) {
   make(returning(sample_result()));
   QWidget* browse = child<QWidget>("browse_in");
   const std::tuple<QWidget*, QColor, QColor> cases[] = {
-      {app->btn, QColor(BLUE), QColor(BLUE_D)},
+      {app->convert_button(), QColor(BLUE), QColor(BLUE_D)},
       {browse, QColor(INDIGO), QColor(INDIGO_D)},
-      {app->tree->header(), QColor(INDIGO), QColor(INDIGO_D)},
+      {app->summary_table()->header(), QColor(INDIGO), QColor(INDIGO_D)},
   };
   for (const auto& [widget, plain, active] : cases) {
     SCOPED_TRACE(widget->objectName().toStdString());
@@ -259,21 +259,21 @@ TEST_F(Window, PointerDarkensButtonsAndHeading) {
 TEST_F(Window, WideningStretchesEntriesAndTableOnly) {
   make(returning(sample_result()));
   QWidget* browse = child<QWidget>("browse_in");
-  int entry = app->in_path->width(), table = app->tree->width();
-  int button = browse->width(), convert = app->btn->width();
+  int entry = app->in_entry()->width(), table = app->summary_table()->width();
+  int button = browse->width(), convert = app->convert_button()->width();
   app->resize(1000, 640);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->tree->width() > table; }, 2000));
-  EXPECT_EQ(app->in_path->width(), entry + 240);
-  EXPECT_EQ(app->out_path->width(), entry + 240);
-  EXPECT_EQ(app->tree->width(), table + 240);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->summary_table()->width() > table; }, 2000));
+  EXPECT_EQ(app->in_entry()->width(), entry + 240);
+  EXPECT_EQ(app->out_entry()->width(), entry + 240);
+  EXPECT_EQ(app->summary_table()->width(), table + 240);
   EXPECT_EQ(browse->width(), button);
-  EXPECT_EQ(app->btn->width(), convert);
+  EXPECT_EQ(app->convert_button()->width(), convert);
   // Never smaller than the minimum.
   app->resize(500, 400);
   QTest::qWait(50);
   EXPECT_EQ(app->size(), QSize(700, 600));
   // A long saved-to path in the status line does not widen the window.
-  app->status->setText("Done.  Saved to:  /" + QString("very long folder/").repeated(30));
+  app->status_line()->setText("Done.  Saved to:  /" + QString("very long folder/").repeated(30));
   QTest::qWait(50);
   EXPECT_EQ(app->size(), QSize(700, 600));
   EXPECT_LE(app->minimumSizeHint().width(), 700);
@@ -284,27 +284,27 @@ TEST_F(Window, WideningStretchesEntriesAndTableOnly) {
 TEST_F(Window, BlankInputOnlyWarns) {
   Calls calls;
   make(returning(sample_result(), &calls));
-  app->in_path->setText("/tmp/first.pdf");
+  app->in_entry()->setText("/tmp/first.pdf");
   app->start();
   ASSERT_TRUE(finished());
   fake.boxes.clear();
-  QString done_status = app->status->text();
-  QString credit = app->credit_lbl->text();
+  QString done_status = app->status_line()->text();
+  QString credit = app->credit_label()->text();
 
   for (const char* blank : {"", "   ", "\t \u00A0\u3000"}) {
-    app->in_path->setText(QString::fromUtf8(blank));
-    app->out_path->setText("  kept.xlsx ");
+    app->in_entry()->setText(QString::fromUtf8(blank));
+    app->out_entry()->setText("  kept.xlsx ");
     app->start();
     ASSERT_EQ(fake.boxes.size(), 1u) << blank;
     EXPECT_EQ(fake.boxes[0].kind, "warning");
     EXPECT_EQ(fake.boxes[0].title, "No file");
     EXPECT_EQ(fake.boxes[0].text, "Please select a Form 26AS PDF first.");
     fake.boxes.clear();
-    EXPECT_EQ(app->out_path->text(), "  kept.xlsx ");
-    EXPECT_TRUE(app->btn->isEnabled());
-    EXPECT_EQ(app->status->text(), done_status);
-    EXPECT_EQ(app->tree->topLevelItemCount(), 5);
-    EXPECT_EQ(app->credit_lbl->text(), credit);
+    EXPECT_EQ(app->out_entry()->text(), "  kept.xlsx ");
+    EXPECT_TRUE(app->convert_button()->isEnabled());
+    EXPECT_EQ(app->status_line()->text(), done_status);
+    EXPECT_EQ(app->summary_table()->topLevelItemCount(), 5);
+    EXPECT_EQ(app->credit_label()->text(), credit);
   }
   QTest::qWait(300);
   std::lock_guard lock(calls.mutex);
@@ -315,12 +315,13 @@ TEST_F(Window, SuccessfulRun) {
   Calls calls;
   make(returning(sample_result(), &calls));
   app->resize(760, 800);  // tall enough to show every row
-  app->in_path->setText("  /tmp/in dir/stmt.pdf \t");
-  app->out_path->setText(QString::fromUtf8("\u2003/tmp/out dir/result.xlsx  "));
+  app->in_entry()->setText("  /tmp/in dir/stmt.pdf \t");
+  app->out_entry()->setText(QString::fromUtf8("\u2003/tmp/out dir/result.xlsx  "));
   app->start();
   expect_running();
-  EXPECT_EQ(app->in_path->text(), "  /tmp/in dir/stmt.pdf \t");  // the input entry is left as typed
-  EXPECT_EQ(app->out_path->text(), "/tmp/out dir/result.xlsx");
+  EXPECT_EQ(app->in_entry()->text(),
+            "  /tmp/in dir/stmt.pdf \t");  // the input entry is left as typed
+  EXPECT_EQ(app->out_entry()->text(), "/tmp/out dir/result.xlsx");
   ASSERT_TRUE(finished());
 
   {
@@ -330,8 +331,8 @@ TEST_F(Window, SuccessfulRun) {
     EXPECT_EQ(calls.paths[0].second, "/tmp/out dir/result.xlsx");
     EXPECT_EQ(calls.passwords[0], std::nullopt);
   }
-  EXPECT_EQ(app->btn->text(), "Convert to Excel");
-  EXPECT_EQ(app->status->text(), "Done.  Saved to:  /tmp/out dir/result.xlsx");
+  EXPECT_EQ(app->convert_button()->text(), "Convert to Excel");
+  EXPECT_EQ(app->status_line()->text(), "Done.  Saved to:  /tmp/out dir/result.xlsx");
 
   const std::pair<const char*, const char*> rows[] = {
       {"I | Tax Deducted at Source | 2 | 4 | ₹ 17,000.00 | Credit", "credit"},
@@ -341,26 +342,26 @@ TEST_F(Window, SuccessfulRun) {
        "info"},
       {"X | TDS / TCS Defaults | - | 2 | - | Default payable", "info"},
   };
-  ASSERT_EQ(app->tree->topLevelItemCount(), 5);
+  ASSERT_EQ(app->summary_table()->topLevelItemCount(), 5);
   for (int i = 0; i < 5; ++i) {
-    QTreeWidgetItem* item = app->tree->topLevelItem(i);
+    QTreeWidgetItem* item = app->summary_table()->topLevelItem(i);
     EXPECT_EQ(row_texts(item), QString::fromUtf8(rows[i].first));
     QString tag = rows[i].second;
     EXPECT_EQ(item->data(0, Qt::UserRole).toString(), tag);
     QColor tint(tag == "credit" ? CREDIT_ROW : INFO_ROW);
     // The tint as painted, in an empty stretch of the Description cell.
-    QRect cell = app->tree->visualItemRect(item);
+    QRect cell = app->summary_table()->visualItemRect(item);
     EXPECT_EQ(cell.height(), 26);
-    EXPECT_EQ(pixel(app->tree->viewport(), {48 + 245, cell.center().y()}), tint) << i;
+    EXPECT_EQ(pixel(app->summary_table()->viewport(), {48 + 245, cell.center().y()}), tint) << i;
   }
-  QTreeWidgetItem* first = app->tree->topLevelItem(0);
+  QTreeWidgetItem* first = app->summary_table()->topLevelItem(0);
   EXPECT_EQ(first->textAlignment(0) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
   EXPECT_EQ(first->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
   EXPECT_EQ(first->textAlignment(4) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 
-  EXPECT_EQ(app->credit_lbl->text(),
+  EXPECT_EQ(app->credit_label()->text(),
             QString::fromUtf8("  Total Tax Credit (I + IV + VI):   ₹ 25,000.00  "));
-  EXPECT_EQ(credit_colour(app->credit_lbl), QColor(YELLOW));
+  EXPECT_EQ(credit_colour(app->credit_label()), QColor(YELLOW));
 
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].kind, "info");
@@ -380,12 +381,12 @@ TEST_F(Window, BlankOutputTakesTheDefaultOfTheTrimmedInput) {
   Calls calls;
   make(returning(sample_result(), &calls));
   for (const char* blank : {"", "  \t "}) {
-    app->in_path->setText("  /tmp/x.pdf ");
-    app->out_path->setText(blank);
+    app->in_entry()->setText("  /tmp/x.pdf ");
+    app->out_entry()->setText(blank);
     app->start();
-    EXPECT_EQ(app->out_path->text(), "/tmp/x.pdf#default.xlsx");
+    EXPECT_EQ(app->out_entry()->text(), "/tmp/x.pdf#default.xlsx");
     ASSERT_TRUE(finished());
-    EXPECT_EQ(app->status->text(), "Done.  Saved to:  /tmp/x.pdf#default.xlsx");
+    EXPECT_EQ(app->status_line()->text(), "Done.  Saved to:  /tmp/x.pdf#default.xlsx");
   }
   std::lock_guard lock(calls.mutex);
   ASSERT_EQ(calls.paths.size(), 2u);
@@ -411,13 +412,13 @@ TEST_F(Window, FailedRunsClearEarlierResults) {
     if (i >= 0) cases[i].fail();
     return sample_result();
   });
-  app->in_path->setText("/tmp/a.pdf");
+  app->in_entry()->setText("/tmp/a.pdf");
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].text);
     which = -1;  // a good run first, so there is something to clear
     app->start();
     ASSERT_TRUE(finished());
-    ASSERT_EQ(app->tree->topLevelItemCount(), 5);
+    ASSERT_EQ(app->summary_table()->topLevelItemCount(), 5);
     which = i;
     app->start();
     ASSERT_TRUE(finished());
@@ -462,8 +463,8 @@ TEST_F(Window, PasswordFlow) {
       calls.paths.clear();
       calls.passwords.clear();
     }
-    app->in_path->setText("/tmp/stmt.pdf");
-    app->out_path->setText("/tmp/stmt.xlsx");
+    app->in_entry()->setText("/tmp/stmt.pdf");
+    app->out_entry()->setText("/tmp/stmt.xlsx");
     app->start();
     ASSERT_TRUE(finished());
     EXPECT_EQ(fake.prompts, c.prompts);
@@ -481,24 +482,32 @@ TEST_F(Window, PasswordFlow) {
     if (c.error) {
       expect_failed(QString::fromUtf8(c.error));
     } else {
-      EXPECT_EQ(app->status->text(), "Done.  Saved to:  /tmp/stmt.xlsx");
-      EXPECT_EQ(app->tree->topLevelItemCount(), 5);
+      EXPECT_EQ(app->status_line()->text(), "Done.  Saved to:  /tmp/stmt.xlsx");
+      EXPECT_EQ(app->summary_table()->topLevelItemCount(), 5);
       ASSERT_EQ(fake.boxes.size(), 1u);
       EXPECT_EQ(fake.boxes[0].title, "Success");
     }
     // The password shows nowhere.
     for (const Box& b : fake.boxes) EXPECT_FALSE(b.text.contains(QString::fromStdString(RIGHT)));
-    EXPECT_FALSE(app->status->text().contains(QString::fromStdString(RIGHT)));
+    EXPECT_FALSE(app->status_line()->text().contains(QString::fromStdString(RIGHT)));
   }
 }
 
 TEST_F(Window, PasswordPromptExplainsTheUsualPassword) {
+  QString hint = QString::fromUtf8(PASSWORD_HINT.data(), PASSWORD_HINT.size());
+  hint[0] = hint[0].toUpper();
   for (bool again : {false, true}) {
     QString text = password_prompt(again);
     EXPECT_TRUE(text.contains("date of birth")) << again;
     EXPECT_TRUE(text.contains("incorporation"));
     EXPECT_TRUE(text.contains("DDMMYYYY"));
     EXPECT_EQ(text.contains("not accepted"), again);
+    // The shared hint as a sentence with an example date, in lines that fit the dialog.
+    EXPECT_TRUE(QString(text).replace('\n', ' ').contains("protected by a password. " + hint +
+                                                          ", for example 01041990."))
+        << text.toStdString();
+    for (const QString& line : text.split('\n'))
+      EXPECT_LE(line.size(), PROMPT_WIDTH) << line.toStdString();
   }
 }
 
@@ -522,12 +531,12 @@ struct Held {
 TEST_F(Window, ProgressShowsWhileTheWindowStaysResponsive) {
   Held held;
   make(held.convert(sample_result()));
-  app->in_path->setText("/tmp/big.pdf");
-  app->out_path->setText("/tmp/big.xlsx");
+  app->in_entry()->setText("/tmp/big.pdf");
+  app->out_entry()->setText("/tmp/big.xlsx");
   app->start();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return app->status->text() ==
+        return app->status_line()->text() ==
                QString::fromUtf8("Reading the PDF and building the Excel…  page 120 of 2,000");
       },
       5000));
@@ -536,22 +545,22 @@ TEST_F(Window, ProgressShowsWhileTheWindowStaysResponsive) {
   // Picking another file meanwhile: its status stays, the run keeps its own paths.
   fake.open_answer = "/tmp/next.pdf";
   app->browse_in();
-  EXPECT_EQ(app->in_path->text(), "/tmp/next.pdf");
-  EXPECT_EQ(app->out_path->text(), "/tmp/big.xlsx");  // not empty, so not replaced
-  QTest::qWait(400);                                  // several polls
-  EXPECT_EQ(app->status->text(), "PDF selected.  Click \"Convert to Excel\".");
-  EXPECT_FALSE(app->btn->isEnabled());
+  EXPECT_EQ(app->in_entry()->text(), "/tmp/next.pdf");
+  EXPECT_EQ(app->out_entry()->text(), "/tmp/big.xlsx");  // not empty, so not replaced
+  QTest::qWait(400);                                     // several polls
+  EXPECT_EQ(app->status_line()->text(), "PDF selected.  Click \"Convert to Excel\".");
+  EXPECT_FALSE(app->convert_button()->isEnabled());
 
   held.release.set_value();
   ASSERT_TRUE(finished());
-  EXPECT_EQ(app->status->text(), "Done.  Saved to:  /tmp/big.xlsx");
+  EXPECT_EQ(app->status_line()->text(), "Done.  Saved to:  /tmp/big.xlsx");
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_TRUE(fake.boxes[0].text.endsWith("Saved to:\n/tmp/big.xlsx"));
 }
 
 TEST_F(Window, QuickRunShowsAtTheFirstPoll) {
   make(returning(sample_result()));
-  app->in_path->setText("/tmp/a.pdf");
+  app->in_entry()->setText("/tmp/a.pdf");
   QElapsedTimer clock;
   clock.start();
   app->start();
@@ -567,9 +576,9 @@ TEST_F(Window, QuickRunShowsAtTheFirstPoll) {
 TEST_F(Window, ClosingDuringARunLeavesTheWorkerSafe) {
   Held held;
   make(held.convert(sample_result()));
-  app->in_path->setText("/tmp/a.pdf");
+  app->in_entry()->setText("/tmp/a.pdf");
   app->start();
-  std::weak_ptr<WorkQueue> queue = app->q;
+  std::weak_ptr<const WorkQueue> queue = app->runs().shared_state();
   ASSERT_TRUE(app->busy());
   app.reset();  // the window goes while the worker still runs
   ASSERT_FALSE(queue.expired());
@@ -594,14 +603,14 @@ TEST_F(Window, BrowseIn) {
   make(returning(sample_result()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app->status->setText("before");
-    app->in_path->setText("typed.pdf");
-    app->out_path->setText(c.out_before);
+    app->status_line()->setText("before");
+    app->in_entry()->setText("typed.pdf");
+    app->out_entry()->setText(c.out_before);
     fake.open_answer = c.answer;
     app->browse_in();
-    EXPECT_EQ(app->in_path->text(), c.in_after);
-    EXPECT_EQ(app->out_path->text(), c.out_after);
-    EXPECT_EQ(app->status->text(),
+    EXPECT_EQ(app->in_entry()->text(), c.in_after);
+    EXPECT_EQ(app->out_entry()->text(), c.out_after);
+    EXPECT_EQ(app->status_line()->text(),
               c.status_changes ? "PDF selected.  Click \"Convert to Excel\"." : "before");
   }
   EXPECT_TRUE(fake.boxes.empty());
@@ -622,19 +631,19 @@ TEST_F(Window, BrowseOutSuggestions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out.toStdString() + " / " + c.in.toStdString());
     fake.save_suggestions.clear();
-    app->out_path->setText(c.out);
-    app->in_path->setText(c.in);
+    app->out_entry()->setText(c.out);
+    app->in_entry()->setText(c.in);
     fake.save_answer = "";
     app->browse_out();
     ASSERT_EQ(fake.save_suggestions.size(), 1u);
     EXPECT_EQ(fake.save_suggestions[0], c.suggested);
-    EXPECT_EQ(app->out_path->text(), c.out);  // cancelled: unchanged
+    EXPECT_EQ(app->out_entry()->text(), c.out);  // cancelled: unchanged
   }
-  app->status->setText("before");
+  app->status_line()->setText("before");
   fake.save_answer = "/chosen/book.xlsx";
   app->browse_out();
-  EXPECT_EQ(app->out_path->text(), "/chosen/book.xlsx");
-  EXPECT_EQ(app->status->text(), "before");
+  EXPECT_EQ(app->out_entry()->text(), "/chosen/book.xlsx");
+  EXPECT_EQ(app->status_line()->text(), "before");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 #include "conversion/convert.h"
 #include "fake.h"
-#include "window/app.h"
+#include "window/main_window.h"
 #include "window/format.h"
 
 namespace form26as {
@@ -51,12 +51,12 @@ class RealRun : public ::testing::Test {
           });
         });
     services.default_out = default_out;
-    app = std::make_unique<App>(std::move(services));
+    app = std::make_unique<MainWindow>(std::move(services));
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
   }
   bool finished() {
-    return QTest::qWaitFor([&] { return app->btn->isEnabled(); }, 90000);
+    return QTest::qWaitFor([&] { return app->convert_button()->isEnabled(); }, 90000);
   }
 
   // The table, the credit label, the status and the box against the sample's expected results.
@@ -64,10 +64,10 @@ class RealRun : public ::testing::Test {
     QJsonObject expected = expected_for(sample);
     QJsonObject meta = expected["meta"].toObject();
     QJsonArray rows = expected["summary"].toArray();
-    ASSERT_EQ(app->tree->topLevelItemCount(), rows.size());
+    ASSERT_EQ(app->summary_table()->topLevelItemCount(), rows.size());
     for (int i = 0; i < rows.size(); ++i) {
       QJsonArray want = rows[i].toArray();
-      QTreeWidgetItem* got = app->tree->topLevelItem(i);
+      QTreeWidgetItem* got = app->summary_table()->topLevelItem(i);
       SCOPED_TRACE(want[0].toString().toStdString());
       EXPECT_EQ(got->text(0), want[0].toString());
       EXPECT_EQ(got->text(1), want[1].toString());
@@ -79,9 +79,9 @@ class RealRun : public ::testing::Test {
       EXPECT_EQ(got->data(0, Qt::UserRole).toString(),
                 want[5].toString() == "Credit" ? "credit" : "info");
     }
-    EXPECT_EQ(app->credit_lbl->text(),
+    EXPECT_EQ(app->credit_label()->text(),
               QString::fromStdString(credit_label_text(expected["credit"].toDouble())));
-    EXPECT_EQ(app->status->text(), "Done.  Saved to:  " + out);
+    EXPECT_EQ(app->status_line()->text(), "Done.  Saved to:  " + out);
     ASSERT_FALSE(fake.boxes.empty());
     EXPECT_EQ(fake.boxes.back().title, "Success");
     EXPECT_TRUE(
@@ -95,14 +95,14 @@ class RealRun : public ::testing::Test {
   QString pdf;
   std::atomic<std::uint64_t> last_progress{0};  // pages read << 32 | page count
   testing::Fake fake;
-  std::unique_ptr<App> app;
+  std::unique_ptr<MainWindow> app;
 };
 
 TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
-  app->in_path->setText(pdf);
+  app->in_entry()->setText(pdf);
   app->start();
   QString out = dir.filePath("basic_26AS.xlsx");
-  EXPECT_EQ(app->out_path->text(), out);
+  EXPECT_EQ(app->out_entry()->text(), out);
   ASSERT_TRUE(finished());
   expect_result("basic", out);
   QTest::qWait(50);  // the box would have let the layout settle
@@ -110,7 +110,7 @@ TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
 }
 
 TEST_F(RealRun, LongerStatementReportsItsPages) {
-  app->in_path->setText(dir.filePath("multipage.pdf"));
+  app->in_entry()->setText(dir.filePath("multipage.pdf"));
   app->start();
   ASSERT_TRUE(finished());
   expect_result("multipage", dir.filePath("multipage_26AS.xlsx"));
@@ -126,8 +126,8 @@ TEST_F(RealRun, PasswordProtectedStatement) {
                              {"--encrypt", "01041990", "owner-secret", "256", "--", pdf, locked});
   ASSERT_EQ(rc, 0);
   fake.passwords = {std::string("31121999"), std::string("01041990")};
-  app->in_path->setText(locked);
-  app->out_path->setText(dir.filePath("locked.xlsx"));
+  app->in_entry()->setText(locked);
+  app->out_entry()->setText(dir.filePath("locked.xlsx"));
   app->start();
   ASSERT_TRUE(finished());
   EXPECT_EQ(fake.prompts, (std::vector<bool>{false, true}));  // asked, then told it was wrong
@@ -135,14 +135,14 @@ TEST_F(RealRun, PasswordProtectedStatement) {
 }
 
 TEST_F(RealRun, MissingFileFails) {
-  app->in_path->setText(dir.filePath("nowhere.pdf"));
+  app->in_entry()->setText(dir.filePath("nowhere.pdf"));
   app->start();
   ASSERT_TRUE(finished());
-  EXPECT_EQ(app->status->text(), "Could not process the file.");
+  EXPECT_EQ(app->status_line()->text(), "Could not process the file.");
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].title, "Conversion failed");
   EXPECT_TRUE(fake.boxes[0].text.contains(": ")) << fake.boxes[0].text.toStdString();
-  EXPECT_EQ(app->tree->topLevelItemCount(), 0);
+  EXPECT_EQ(app->summary_table()->topLevelItemCount(), 0);
 }
 
 }  // namespace

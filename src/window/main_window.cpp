@@ -1,0 +1,133 @@
+#include "window/main_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <utility>
+
+#include "text/text.h"
+#include "window/format.h"
+#include "window/look.h"
+#include "window/style_sheet.h"
+#include "window/summary_card.h"
+
+namespace form26as {
+
+namespace {
+
+QString qt_text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+std::string trimmed(const QString& text) {
+  return std::string(trim(text.toStdString()));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Services services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      runs_(services_.convert, [this](bool again) { return services_.ask_password(this, again); }) {
+  apply_style(*this);
+  parts_ = lay_out(*this);
+  connect(parts_.browse_in, &QPushButton::clicked, this, &MainWindow::browse_in);
+  connect(parts_.browse_out, &QPushButton::clicked, this, &MainWindow::browse_out);
+  connect(parts_.convert, &QPushButton::clicked, this, &MainWindow::start);
+}
+
+void MainWindow::browse_in() {
+  QString chosen = services_.open_pdf(this);
+  if (chosen.isEmpty()) return;
+  parts_.in_entry->setText(chosen);
+  if (parts_.out_entry->text().isEmpty())
+    parts_.out_entry->setText(qt_text(services_.default_out(chosen.toStdString())));
+  parts_.status->setText(SELECTED_STATUS);
+}
+
+void MainWindow::browse_out() {
+  std::string base = parts_.out_entry->text().toStdString();
+  if (base.empty()) {
+    QString in = parts_.in_entry->text();
+    base = in.isEmpty() ? std::string(FALLBACK_NAME) : services_.default_out(in.toStdString());
+  }
+  QString chosen = services_.save_xlsx(this, qt_text(suggested_name(base)));
+  if (!chosen.isEmpty()) parts_.out_entry->setText(chosen);
+}
+
+void MainWindow::start() {
+  std::string in = trimmed(parts_.in_entry->text());
+  if (in.empty()) {
+    services_.warning(this, QStringLiteral("No file"),
+                      QStringLiteral("Please select a Form 26AS PDF first."));
+    return;
+  }
+  std::string out = trimmed(parts_.out_entry->text());
+  if (out.empty()) out = services_.default_out(in);
+  parts_.out_entry->setText(qt_text(out));
+  parts_.convert->setEnabled(false);
+  parts_.convert->setText(WORKING_TEXT);
+  parts_.status->setText(RUNNING_STATUS);
+  parts_.summary->clear();
+  parts_.credit->setText(QString());
+  paint_credit(*parts_.credit, CARD);
+  if (std::optional<std::string> no_thread = runs_.start(in, out)) {
+    show_failure(*no_thread);
+    return;
+  }
+  look_again_later();
+}
+
+bool MainWindow::busy() const {
+  return runs_.busy();
+}
+
+void MainWindow::look_again_later() {
+  QTimer::singleShot(POLL_MS, this, &MainWindow::poll);
+}
+
+void MainWindow::poll() {
+  RunPoll found = runs_.poll();  // may ask for a password in a modal dialog
+  switch (found.state) {
+    case RunPoll::State::waiting:
+      // Show the page progress, unless the user has since picked another file.
+      if (parts_.status->text().startsWith(QString::fromUtf8(RUNNING_STATUS)))
+        parts_.status->setText(qt_text(running_status(found.pages_read, found.page_count)));
+      look_again_later();
+      return;
+    case RunPoll::State::retrying:
+      look_again_later();
+      return;
+    case RunPoll::State::failed:
+      show_failure(found.failure);
+      return;
+    case RunPoll::State::done:
+      show_result(found);
+      return;
+  }
+}
+
+void MainWindow::ready_for_next_run() {
+  parts_.convert->setEnabled(true);
+  parts_.convert->setText(CONVERT_TEXT);
+}
+
+void MainWindow::show_failure(const std::string& text) {
+  ready_for_next_run();
+  parts_.status->setText(FAILED_STATUS);
+  services_.error(this, QStringLiteral("Conversion failed"), qt_text(text));
+}
+
+void MainWindow::show_result(const RunPoll& done) {
+  ready_for_next_run();
+  show_summary(*parts_.summary, done.result.rows);
+  parts_.credit->setText(qt_text(credit_label_text(done.result.credit)));
+  paint_credit(*parts_.credit, YELLOW);
+  parts_.status->setText(qt_text(DONE_STATUS + done.out_path));
+  services_.info(this, QStringLiteral("Success"),
+                 qt_text(success_text(done.result.meta, done.result.credit, done.out_path)));
+}
+
+}  // namespace form26as
