@@ -129,7 +129,11 @@ TEST_F(LibreOffice, CreditCellMatchesTheRecalculatedNote) {
   ASSERT_NE(note, nullptr);
   ASSERT_EQ(note->formula.rfind("=SUMIF(", 0), 0u);
   const auto& index = ours->sheet("Index");
-  const auto* stored = index.at(index.last_row(), 8);
+  int credit_row = 0;
+  for (int r = 1; r <= index.last_row(); ++r) {
+    if (const auto* c = index.at(r, 2); c && c->text.rfind("TOTAL TAX CREDIT", 0) == 0) credit_row = r;
+  }
+  const auto* stored = index.at(credit_row, 8);
   ASSERT_NE(stored, nullptr);
   EXPECT_NEAR(stored->number, note->number, 0.005);
   EXPECT_EQ(stored->number, round2(credit));

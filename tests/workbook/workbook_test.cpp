@@ -543,7 +543,11 @@ TEST(BuildWorkbook, IndexEdgeCases) {
     EXPECT_EQ(s.at(c.credit_row, 8)->kind, Kind::number);
     EXPECT_EQ(s.at(c.credit_row, 8)->number, c.credit_cell);
     EXPECT_EQ(b.result.credit, c.credit);
-    EXPECT_EQ(s.last_row(), c.credit_row);
+    // Below the credit, after one empty row, the line of the checks, which all pass here.
+    ASSERT_NE(s.at(c.credit_row + 2, 2), nullptr);
+    EXPECT_EQ(s.at(c.credit_row + 2, 2)->text.rfind("Checks: ", 0), 0u);
+    EXPECT_NE(s.at(c.credit_row + 2, 2)->text.find(" passed"), std::string::npos);
+    EXPECT_EQ(s.last_row(), c.credit_row + 2);
   }
   Built empty = build({});
   EXPECT_EQ(empty.book.names(), std::vector<std::string>{"Index"});
