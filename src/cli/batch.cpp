@@ -116,8 +116,15 @@ void report(Shared& shared, const Outcome& outcome) {
   clear_progress(shared);
   if (!outcome.result) {
     std::cerr << outcome.input << ": " << outcome.error << "\n" << std::flush;
-  } else if (!shared.options.json) {
-    std::cout << text_report(outcome) << std::flush;
+  } else {
+    if (!shared.options.json) std::cout << text_report(outcome) << std::flush;
+    const Checks& checks = outcome.result->checks;
+    for (const CheckFailure& f : checks.failures) std::cerr << outcome.input << ": check failed: " << describe(f) << "\n";
+    if (checks.failed > checks.failures.size()) {
+      std::cerr << outcome.input << ": check failed: " << checks.failed - checks.failures.size()
+                << " more checks failed, not listed\n";
+    }
+    std::cerr << std::flush;
   }
 }
 

@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
   }
   std::vector<Outcome> outcomes = convert_all(options, std::move(password));
   bool all_ok = true;
-  for (const auto& o : outcomes) all_ok = all_ok && o.result.has_value();
+  for (const auto& o : outcomes) {
+    all_ok = all_ok && o.result.has_value() && !(options.strict && o.result->checks.failed > 0);
+  }
   if (options.json) {
     std::cout << "[";
     for (std::size_t i = 0; i < outcomes.size(); ++i) {

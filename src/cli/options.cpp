@@ -22,12 +22,17 @@ const char* const USAGE =
     "      --password-stdin   read the password from the first line of standard input\n"
     "      --json             print the results as JSON on standard output\n"
     "  -q, --quiet            no progress line\n"
+    "      --strict           count a statement whose figures fail a check against its own\n"
+    "                         totals as failed (its workbook is still written)\n"
     "  -h, --help             this text\n"
     "      --version          the program's version\n"
     "\n"
     "Statements from the tax portal are usually protected by the date of birth (or of\n"
     "incorporation) as DDMMYYYY. Without a password option the program asks for it on a\n"
     "terminal. Passwords are never accepted as plain arguments.\n"
+    "\n"
+    "Every statement is checked against its own printed totals and serial numbers; a failed\n"
+    "check is listed on the Index sheet and on standard error.\n"
     "\n"
     "Exit status: 0 when every statement converted, 1 when any failed, 2 for a usage error.\n";
 
@@ -95,6 +100,8 @@ Options parse_options(const std::vector<std::string>& args) {
       options.json = true;
     } else if (arg == "-q" || arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--strict") {
+      options.strict = true;
     } else if (arg == "-p" || arg.rfind("--password", 0) == 0) {
       // Never echo what followed: it may be the password itself.
       throw UsageError(

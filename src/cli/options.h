@@ -22,6 +22,7 @@ struct Options {
   bool password_stdin = false;               // --password-stdin
   bool json = false;                         // --json
   bool quiet = false;                        // -q
+  bool strict = false;                       // --strict: a failed check fails the statement
   bool help = false;                         // -h, --help
   bool version = false;                      // --version
 };

@@ -86,6 +86,7 @@ std::string text_report(const Outcome& outcome) {
     }
   }
   out += "  " + std::string(r.layout->credit_short) + " " + inr(r.credit) + "\n";
+  out += "  " + checks_line(r.checks) + "\n";
   out += "  Saved to: " + outcome.output + "\n";
   return out;
 }
@@ -126,7 +127,28 @@ std::string json_report(const Outcome& outcome) {
     }
     out += ", \"nature\": " + json_string(row.nature) + "}";
   }
-  out += "], \"credit\": " + json_number(r.credit) + "}";
+  out += "], \"credit\": " + json_number(r.credit);
+  out += ", \"checks\": {\"passed\": " + std::to_string(r.checks.made - r.checks.failed) + ", \"failed\": [";
+  for (std::size_t i = 0; i < r.checks.failures.size(); ++i) {
+    const CheckFailure& f = r.checks.failures[i];
+    // A check without a part, a party or figures leaves those keys out.
+    std::string item;
+    auto add = [&item](const std::string& key, const std::string& value) {
+      item += (item.empty() ? "" : ", ") + json_string(key) + ": " + value;
+    };
+    if (!f.part.empty()) add("part", json_string(f.part));
+    if (!f.party.empty()) add("party", json_string(f.party));
+    if (f.sr) add("sr", std::to_string(*f.sr));
+    add("what", json_string(f.what));
+    if (f.printed) add("printed", json_number(*f.printed));
+    if (f.read) add("read", json_number(*f.read));
+    out += (i ? ", {" : "{") + item + "}";
+  }
+  out += "]";
+  if (r.checks.failed > r.checks.failures.size()) {
+    out += ", \"not_listed\": " + std::to_string(r.checks.failed - r.checks.failures.size());
+  }
+  out += "}}";
   return out;
 }
 

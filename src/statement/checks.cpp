@@ -266,7 +266,8 @@ void finish_part_checks(PartChecks& c) {
 }
 
 std::string describe(const CheckFailure& f) {
-  std::string out = f.part.empty() ? std::string("The statement") : "Part " + f.part;
+  if (f.part.empty()) return f.what;  // the document as a whole
+  std::string out = "Part " + f.part;
   if (!f.party.empty() || f.sr) {
     out += ", party";
     if (f.sr) out += " " + std::to_string(*f.sr);

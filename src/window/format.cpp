@@ -1,6 +1,7 @@
 #include "window/format.h"
 
 #include "conversion/texts.h"
+#include "statement/details.h"
 #include "window/look.h"
 
 namespace form26as {
@@ -22,21 +23,30 @@ std::string suggested_name(std::string_view path) {
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-std::string credit_label_text(double credit) {
-  return "  Total Tax Credit (I + IV + VI):   " + inr(credit) + "  ";
+std::string credit_label_text(const Layout& layout, double credit) {
+  return "  " + std::string(layout.credit_label) + "   " + inr(credit) + "  ";
 }
 
-std::string success_text(const Meta& meta, double credit, const std::string& out_path) {
-  return "Excel created successfully.\n"
-         "\n"
-         "Assessee: " +
-         detail_text(meta, "Name of Assessee") + "\n" + "PAN: " + detail_text(meta, "PAN") +
-         "   FY: " + detail_text(meta, "Financial Year") + "\n" +
-         "Total Tax Credit (I+IV+VI): " + inr(credit) +
-         "\n"
-         "\n"
-         "Saved to:\n" +
-         out_path;
+std::string success_text(const ConversionResult& r, const std::string& out_path) {
+  const Meta& meta = r.meta;
+  std::string text = "Excel created successfully.\n"
+                     "\n"
+                     "Assessee: " +
+                     detail_text(meta, NAME_KEY) + "\n" + "PAN: " + detail_text(meta, PAN_KEY) +
+                     "   FY: " + detail_text(meta, FY_KEY) + "\n" + std::string(r.layout->credit_short) + " " +
+                     inr(r.credit) + "\n\n";
+  if (r.checks.failed > 0) {
+    text += checks_line(r.checks) + ": some figures do not add up to the statement's own totals. "
+            "They are listed on the Index sheet; check them against the statement before you rely "
+            "on them.\n\n";
+  }
+  return text + "Saved to:\n" + out_path;
+}
+
+std::string done_status(const ConversionResult& r, const std::string& out_path) {
+  if (r.checks.failed == 0) return DONE_STATUS + out_path;
+  return "Done, but " + std::to_string(r.checks.failed) + " of " + std::to_string(r.checks.made) +
+         " checks failed (see the Index sheet).  Saved to:  " + out_path;
 }
 
 }  // namespace form26as

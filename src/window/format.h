@@ -24,11 +24,14 @@ std::string running_status(int pages_read, int page_count);
 // counts, whatever the system), empty for a path that ends in one.
 std::string suggested_name(std::string_view path);
 
-// The text of the credit label for a credit total.
-std::string credit_label_text(double credit);
+// The text of the credit label for a credit total, with the layout's label.
+std::string credit_label_text(const Layout& layout, double credit);
 
-// The success message for a finished run: the assessee, PAN and financial year from meta (empty
-// where missing), the credit and out_path.
-std::string success_text(const Meta& meta, double credit, const std::string& out_path);
+// The message for a finished run: the assessee, PAN and financial year (empty where missing), the
+// credit, when checks failed how many and where they are listed, and out_path.
+std::string success_text(const ConversionResult& result, const std::string& out_path);
+
+// The status line after a finished run: where the workbook went, and any failed checks.
+std::string done_status(const ConversionResult& result, const std::string& out_path);
 
 }  // namespace form26as

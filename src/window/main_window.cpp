@@ -123,11 +123,14 @@ void MainWindow::show_failure(const std::string& text) {
 void MainWindow::show_result(const RunPoll& done) {
   ready_for_next_run();
   show_summary(*parts_.summary, done.result.rows);
-  parts_.credit->setText(qt_text(credit_label_text(done.result.credit)));
+  parts_.credit->setText(qt_text(credit_label_text(*done.result.layout, done.result.credit)));
   paint_credit(*parts_.credit, YELLOW);
-  parts_.status->setText(qt_text(DONE_STATUS + done.out_path));
-  services_.info(this, QStringLiteral("Success"),
-                 qt_text(success_text(done.result.meta, done.result.credit, done.out_path)));
+  parts_.status->setText(qt_text(done_status(done.result, done.out_path)));
+  // Figures that do not add up are a warning, not a plain success.
+  const bool checks_failed = done.result.checks.failed > 0;
+  (checks_failed ? services_.warning : services_.info)(
+      this, checks_failed ? QStringLiteral("Converted, but checks failed") : QStringLiteral("Success"),
+      qt_text(success_text(done.result, done.out_path)));
 }
 
 }  // namespace form26as

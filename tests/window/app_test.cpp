@@ -377,6 +377,24 @@ TEST_F(Window, SuccessfulRun) {
   EXPECT_TRUE(shot.save(QStringLiteral(WINDOW_PNG_DIR "/window-fake-run.png")));
 }
 
+TEST_F(Window, FailedChecksWarnAndPointToTheIndexSheet) {
+  ConversionResult result = sample_result();
+  record_check(result.checks, true);
+  record_check(result.checks, false, CheckFailure{"I", "ACME", 1, "TDS Deposited", 2430.0, 0.0});
+  make(returning(result));
+  app->in_entry()->setText("/tmp/stmt.pdf");
+  app->out_entry()->setText("/tmp/out.xlsx");
+  app->start();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(app->status_line()->text(), "Done, but 1 of 2 checks failed (see the Index sheet).  Saved to:  /tmp/out.xlsx");
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].kind, "warning");  // not the information icon
+  EXPECT_EQ(fake.boxes[0].title, "Converted, but checks failed");
+  EXPECT_TRUE(fake.boxes[0].text.contains("Checks: 1 of 2 failed")) << fake.boxes[0].text.toStdString();
+  EXPECT_TRUE(fake.boxes[0].text.contains("Index sheet"));
+  EXPECT_EQ(app->summary_table()->topLevelItemCount(), 5);  // the figures are still shown
+}
+
 TEST_F(Window, BlankOutputTakesTheDefaultOfTheTrimmedInput) {
   Calls calls;
   make(returning(sample_result(), &calls));

@@ -80,7 +80,7 @@ class RealRun : public ::testing::Test {
                 want[5].toString() == "Credit" ? "credit" : "info");
     }
     EXPECT_EQ(app->credit_label()->text(),
-              QString::fromStdString(credit_label_text(expected["credit"].toDouble())));
+              QString::fromStdString(credit_label_text(NUMBERED, expected["credit"].toDouble())));
     EXPECT_EQ(app->status_line()->text(), "Done.  Saved to:  " + out);
     ASSERT_FALSE(fake.boxes.empty());
     EXPECT_EQ(fake.boxes.back().title, "Success");

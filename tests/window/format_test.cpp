@@ -50,21 +50,36 @@ TEST(SuggestedName, LastPathPiece) {
 }
 
 TEST(CreditLabel, SpacingAndAmount) {
-  EXPECT_EQ(credit_label_text(1234567.891), "  Total Tax Credit (I + IV + VI):   ₹ 12,34,567.89  ");
-  EXPECT_EQ(credit_label_text(0.0), "  Total Tax Credit (I + IV + VI):   ₹ 0.00  ");
+  EXPECT_EQ(credit_label_text(NUMBERED, 1234567.891), "  Total Tax Credit (I + IV + VI):   ₹ 12,34,567.89  ");
+  EXPECT_EQ(credit_label_text(NUMBERED, 0.0), "  Total Tax Credit (I + IV + VI):   ₹ 0.00  ");
 }
 
 TEST(SuccessText, MissingDetailsShowNothing) {
-  Meta full = {
-      {"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
-  EXPECT_EQ(success_text(full, 25000, "/tmp/out.xlsx"),
+  ConversionResult full;
+  full.meta = {{"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
+  full.credit = 25000;
+  EXPECT_EQ(success_text(full, "/tmp/out.xlsx"),
             "Excel created successfully.\n\nAssessee: ASHA RAO\nPAN: ABCDE1234F   FY: 2024-25\n"
             "Total Tax Credit (I+IV+VI): ₹ 25,000.00\n\nSaved to:\n/tmp/out.xlsx");
   // Missing name, absent PAN, empty year.
-  Meta sparse = {{"PAN", std::nullopt}, {"Financial Year", ""}};
-  EXPECT_EQ(success_text(sparse, 0, "o.xlsx"),
+  ConversionResult sparse;
+  sparse.meta = {{"PAN", std::nullopt}, {"Financial Year", ""}};
+  EXPECT_EQ(success_text(sparse, "o.xlsx"),
             "Excel created successfully.\n\nAssessee: \nPAN:    FY: \n"
             "Total Tax Credit (I+IV+VI): ₹ 0.00\n\nSaved to:\no.xlsx");
+}
+
+TEST(SuccessText, FailedChecksSayHowManyAndWhere) {
+  ConversionResult r;
+  record_check(r.checks, true);
+  record_check(r.checks, false, CheckFailure{"I", "ACME", 1, "TDS Deposited", 2430.0, 0.0});
+  const std::string text = success_text(r, "o.xlsx");
+  EXPECT_NE(text.find("Checks: 1 of 2 failed"), std::string::npos) << text;
+  EXPECT_NE(text.find("Index sheet"), std::string::npos) << text;
+  EXPECT_EQ(done_status(r, "o.xlsx"), "Done, but 1 of 2 checks failed (see the Index sheet).  Saved to:  o.xlsx");
+  ConversionResult clean;
+  record_check(clean.checks, true);
+  EXPECT_EQ(done_status(clean, "o.xlsx"), "Done.  Saved to:  o.xlsx");
 }
 
 TEST(Wipe, ClearsTheWholeBufferAlsoAfterAMove) {
