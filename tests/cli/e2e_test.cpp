@@ -238,12 +238,12 @@ gen::Statement rich_statement(const std::string& name, const std::string& pan) {
   four.parties = {{{"1", "AK41000000", "SUNRISE BUILDERS PRIVATE LIMITED", "AAACS1234Q", "15-Jun-2024",
                     "5000000.00", "50000.00"},
                    {{"1", "CERT700100", "194IA", "15-Jun-2024", "F", "20-Jul-2024", "0.00", "50000.00"}}}};
-  four.gross = {"0.00", "50000.00"};
+  four.gross = {"5000000.00", "50000.00"};  // the parties' totals added up
   gen::PartSection& eight = part_of(s, "VIII");
   eight.parties = {{{"1", "AK41000977", "MEERA NAIR", "ABCPN1234K", "01-Jul-2024", "3600000.00", "36000.00", "0.00"},
                     {{"1", "CERT800100", "194IB", "07-Jul-2024", "F", "10-Aug-2024", "0.00", "18000.00", "0.00"},
                      {"2", "CERT800101", "194IB", "07-Aug-2024", "F", "10-Sep-2024", "0.00", "18000.00", "0.00"}}}};
-  eight.gross = {"0.00", "36000.00", "0.00"};
+  eight.gross = {"3600000.00", "36000.00", "0.00"};
   return s;
 }
 
@@ -441,6 +441,69 @@ TEST_F(Cli, GeneratedStatementConvertsWithMatchingWorkbookAndJson) {
   expect_json(out[0], drawn().rich_want);
   expect_workbook(dir / "book.xlsx", drawn().rich_want);
   EXPECT_EQ(listing(dir), (std::set<std::string>{"statement.pdf", "book.xlsx"}));
+}
+
+TEST_F(Cli, AStatementThatDoesNotAddUpIsReportedAndFailsUnderStrict) {
+  gen::Statement s = rich_statement("ANIL KUMAR VERMA", "ABCPK1234D");
+  gen::Party& first = part_of(s, "I").parties.front();
+  const double printed = std::stod(first.cells.back()) + 100.0;  // the deposited total, misprinted
+  first.cells.back() = std::to_string(printed).substr(0, std::to_string(printed).find('.') + 3);
+  gen::draw_statement(s, (dir / "statement.pdf").string());
+
+  const Ran r = form26as({"statement.pdf", "-o", "book.xlsx", "--json"});
+  ASSERT_EQ(r.status, 0) << describe(r);  // converted: the figures are reported, not corrected
+  const std::string party = "Part I, party 1 " + first.cells[1] + ": TDS Deposited printed ";
+  EXPECT_EQ(r.err.rfind("statement.pdf: check failed: " + party, 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const json checks = json::parse(r.out)[0]["checks"];
+  ASSERT_EQ(checks["failed"].size(), 1u) << checks.dump();
+  const json& f = checks["failed"][0];
+  EXPECT_EQ(f["part"], "I");
+  EXPECT_EQ(f["party"], first.cells[1]);
+  EXPECT_EQ(f["sr"], 1);
+  EXPECT_EQ(f["what"], "TDS Deposited");
+  EXPECT_NEAR(f["printed"].get<double>(), printed, 0.005);
+  EXPECT_NEAR(f["read"].get<double>(), printed - 100.0, 0.005);
+  EXPECT_GT(checks["passed"].get<int>(), 10);
+
+  // The Index sheet lists it below the credit, in red.
+  const xlsx::Workbook book = xlsx::read_xlsx((dir / "book.xlsx").string());
+  const xlsx::Sheet& index = book.sheet("Index");
+  int listed = 0;
+  for (int row = 1; row <= index.last_row(); ++row) {
+    const xlsx::Cell* a = index.at(row, 1);
+    const xlsx::Cell* d = index.at(row, 4);
+    if (!a || !d || a->text != "I" || d->text != "TDS Deposited") continue;
+    ++listed;
+    EXPECT_EQ(index.at(row, 2)->text, first.cells[1]);
+    EXPECT_NEAR(index.at(row, 5)->number, printed, 0.005);
+    EXPECT_EQ(a->style.font.colour, "C00000");
+    EXPECT_EQ(index.at(row - 2, 2)->text, "Checks: 1 of " + std::to_string(checks["passed"].get<int>() + 1) + " failed");
+  }
+  EXPECT_EQ(listed, 1);
+
+  // --strict: the same statement counts as failed, its workbook still written.
+  fs::remove(dir / "book.xlsx");
+  const Ran strict = form26as({"statement.pdf", "-o", "book.xlsx", "--strict", "-q"});
+  EXPECT_EQ(strict.status, 1) << describe(strict);
+  EXPECT_TRUE(fs::is_regular_file(dir / "book.xlsx"));
+  EXPECT_NE(strict.out.find("Checks: 1 of "), std::string::npos) << strict.out;
+}
+
+TEST_F(Cli, APdfWithoutAnyPartHeadingSaysItDoesNotLookLikeAStatement) {
+  gen::Statement letter;
+  letter.page_header = false;
+  letter.sections.push_back(gen::TextSection{{"A page of text without any table."}, gen::TextStyle{7, false, gen::BLACK}});
+  gen::draw_statement(letter, (dir / "letter.pdf").string());
+  const Ran r = form26as({"letter.pdf", "-o", "book.xlsx", "--json"});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_NE(r.err.find("letter.pdf: check failed: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("does not look like an Annual Tax Statement"), std::string::npos) << r.err;
+  const json checks = json::parse(r.out)[0]["checks"];
+  ASSERT_EQ(checks["failed"].size(), 1u);
+  EXPECT_FALSE(checks["failed"][0].contains("part"));
+  EXPECT_FALSE(checks["failed"][0].contains("printed"));
+  EXPECT_EQ(form26as({"letter.pdf", "-o", "book.xlsx", "--strict", "-q"}).status, 1);
 }
 
 TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatementReplacingAnOldOne) {

@@ -271,6 +271,9 @@ TEST_P(Samples, ConvertGivesDetailsSummaryAndCredit) {
   }
 
   EXPECT_NEAR(c.result.credit, c.expected["credit"].get<double>(), TOLERANCE);
+  // The statement adds up: party totals, gross totals, serials and headers all agree.
+  EXPECT_GT(c.result.checks.made, 10u);
+  EXPECT_EQ(c.result.checks.failed, 0u) << (c.result.checks.failures.empty() ? "" : describe(c.result.checks.failures[0]));
   // The credit agrees with the "Credit" rows, added in row order.
   double credit_rows = 0;
   for (const SummaryRow& row : c.result.rows)

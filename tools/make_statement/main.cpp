@@ -27,6 +27,8 @@ Options:
                      no-tables:       one page of text lines, no tables
   --pages N          page count for --preset large (default 2000)
   --rules STYLE      stroked (0.1 pt lines, default) or filled (thin filled rectangles)
+  --wrong-total PART print the first party of PART (I, VI, ...) with a deposited total 100.00
+                     above the sum of its transactions, as a statement that does not add up
   --no-watermark     leave out the faint picture behind every page
   --rotate PAGES     rotate the given pages (qpdf range, e.g. 1 or 1-z) by 90 degrees
   --password PW      encrypt the output (AES-256) with user password PW
@@ -94,10 +96,23 @@ Statement no_tables() {
   return s;
 }
 
+// Raises the printed deposited total (the party row's last cell) of the part's first party by 100.
+void misprint_total(Statement& s, const std::string& numeral) {
+  for (Section& section : s.sections) {
+    if (section.kind != Section::part_kind || section.part.numeral != numeral || section.part.parties.empty()) continue;
+    std::string& total = section.part.parties.front().cells.back();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", std::stod(total) + 100.0);
+    total = buf;
+    return;
+  }
+  throw std::invalid_argument("--wrong-total: no party in part " + numeral);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string preset = "basic", out, rules = "stroked", rotate, password, expected;
+  std::string preset = "basic", out, rules = "stroked", rotate, password, expected, wrong_total;
   int pages = 2000;
   bool watermark = true;
   try {
@@ -117,6 +132,7 @@ int main(int argc, char** argv) {
       else if (a == "--rotate") rotate = value();
       else if (a == "--password") password = value();
       else if (a == "--expected") expected = value();
+      else if (a == "--wrong-total") wrong_total = value();
       else if (a == "-o" || a == "--output") out = value();
       else throw std::invalid_argument("unknown option " + a);
     }
@@ -131,6 +147,8 @@ int main(int argc, char** argv) {
     else if (preset == "empty") s.sections = empty_parts();
     else if (preset == "no-tables") s = no_tables();
     else throw std::invalid_argument("unknown preset " + preset);
+
+    if (!wrong_total.empty()) misprint_total(s, wrong_total);
 
     DrawOptions o;
     o.rules = rules == "filled" ? RuleStyle::filled : RuleStyle::stroked;
