@@ -45,6 +45,43 @@ const Layout NUMBERED = {
     numbered_heading,
 };
 
+namespace {
+
+constexpr std::array<PartSpec, 10> LETTERED_PARTS = {{
+    {.id = "A", .description = "Tax Deducted at Source", .nature = CREDIT, .itemized = ALL},
+    {.id = "A1", .description = "TDS for 15G / 15H", .itemized = ALL},
+    {.id = "A2", .description = "TDS 194IA/IB/M - Seller/Landlord/Payee", .nature = CREDIT, .itemized = DEPOSITED},
+    {.id = "B", .description = "Tax Collected at Source", .nature = CREDIT, .itemized = ALL},
+    {.id = "C",
+     .description = "Tax Paid (other than TDS or TCS)",
+     .nature = "Tax paid",
+     .reading = Reading::listing,
+     .total = SummaryTotal::total_tax},
+    {.id = "D", .description = "Paid Refund", .reading = Reading::listing, .total = SummaryTotal::none},
+    {.id = "E", .description = "SFT / AIR Transactions", .reading = Reading::listing, .total = SummaryTotal::none},
+    {.id = "F", .description = "TDS 194IA/IB/M - Buyer/Tenant/Payer", .nature = "Own TDS deposited",
+     .itemized = DEPOSITED},
+    {.id = "G",
+     .description = "TDS Defaults",
+     .nature = "Default payable",
+     .reading = Reading::flat,
+     .total = SummaryTotal::defaults,
+     .nested_by = "Financial Year"},
+    {.id = "H", .description = "GST Turnover (GSTR-3B)", .reading = Reading::listing, .total = SummaryTotal::none},
+}};
+
+}  // namespace
+
+const Layout LETTERED = {
+    "lettered",
+    "PART ",
+    LETTERED_PARTS,
+    "TOTAL TAX CREDIT (Parts A + A2 + B)",
+    "Total Tax Credit (A + A2 + B):",
+    "Total Tax Credit (A+A2+B):",
+    lettered_heading,
+};
+
 const PartSpec* find_part(const Layout& layout, std::string_view id) {
   for (const PartSpec& part : layout.parts) {
     if (part.id == id) return &part;
@@ -53,6 +90,8 @@ const PartSpec* find_part(const Layout& layout, std::string_view id) {
 }
 
 std::string_view nature_or_info(const PartSpec& part) { return part.nature.value_or(INFO); }
+
+bool is_flat(const PartSpec& part) { return part.reading != Reading::nested; }
 
 bool is_credit(const PartSpec& part) { return part.nature == CREDIT; }
 

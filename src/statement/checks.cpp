@@ -65,7 +65,7 @@ std::string text_of(const Value& v) {
   return t ? *t : std::string();
 }
 
-bool is_flat(const PartChecks& c) { return c.part->reading == Reading::flat; }
+bool is_flat(const PartChecks& c) { return is_flat(*c.part); }
 
 // The name a failure gives the current upper-level record: a party's name, or a year.
 std::string upper_name(const PartChecks& c) {

@@ -45,6 +45,26 @@ std::optional<std::string> part_of(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<std::string> lettered_heading(std::string_view line) {
+  if (!line.starts_with("PART") && !line.starts_with("Part")) return std::nullopt;
+  std::size_t i = 4;
+  const std::size_t separators = i;
+  while (i < line.size()) {
+    std::size_t j = i;
+    const char32_t c = next_code_point(line, j);
+    if (c != U'-' && c != U'\u2013' && !is_whitespace(c)) break;
+    i = j;
+  }
+  if (i == separators || i >= line.size() || line[i] < 'A' || line[i] > 'H') return std::nullopt;
+  std::size_t end = i + 1;
+  if (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  if (end < line.size()) {
+    std::size_t j = end;
+    if (is_word_char(next_code_point(line, j))) return std::nullopt;
+  }
+  return std::string(line.substr(i, end - i));
+}
+
 std::optional<std::string> numbered_heading(std::string_view line) {
   if (!line.starts_with("PART")) return std::nullopt;
   return part_of(line);

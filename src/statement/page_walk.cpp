@@ -68,26 +68,37 @@ void walk_page(const pdf::Page& page, WalkState& state, PartRows& part_rows) {
   struct Event {
     double top;
     Kind kind;
-    std::string id;                       // heading
-    const pdf::Table* table = nullptr;    // table
+    std::optional<std::string> numbered, lettered;  // heading: the part it starts in each layout
+    const pdf::Table* table = nullptr;               // table
+  };
+  // Until the first heading decides the layout, a line is read by both layouts' rules.
+  auto rule_says = [&](const Layout& layout, std::string_view line) -> std::optional<std::string> {
+    if (state.layout != nullptr && state.layout != &layout) return std::nullopt;
+    return layout.heading(line);
   };
   std::vector<Event> events;
   for (const auto& line : page.lines) {
     std::string_view trimmed = trim(line.text);
-    if (auto id = state.layout->heading(trimmed)) {
-      events.push_back({line.top, Kind::heading, std::move(*id)});
+    auto numbered = rule_says(NUMBERED, trimmed);
+    auto lettered = rule_says(LETTERED, trimmed);
+    if (numbered || lettered) {
+      events.push_back({line.top, Kind::heading, std::move(numbered), std::move(lettered)});
     } else if (trimmed.starts_with(STOP_PHRASE)) {
-      events.push_back({line.top, Kind::stop, {}});
+      events.push_back({line.top, Kind::stop, {}, {}});
     }
   }
-  for (const auto& table : page.tables) events.push_back({table.top, Kind::table, {}, &table});
+  for (const auto& table : page.tables) events.push_back({table.top, Kind::table, {}, {}, &table});
   std::stable_sort(events.begin(), events.end(),
                    [](const Event& a, const Event& b) { return a.top < b.top; });
 
   for (const auto& event : events) {
     switch (event.kind) {
       case Kind::heading:
-        state.current = event.id;
+        // The first heading decides the layout; a line that is both reads as numbered. After
+        // that the other layout's headings are text.
+        if (state.layout == nullptr) state.layout = event.numbered ? &NUMBERED : &LETTERED;
+        if (!(state.layout == &NUMBERED ? event.numbered : event.lettered)) break;
+        state.current = state.layout == &NUMBERED ? *event.numbered : *event.lettered;
         ++state.headings;
         state.stopped = false;
         break;

@@ -88,7 +88,9 @@ Record gross_record(const CompressedRow& party_cols, const CompressedRow& row) {
 Made read_row(PartParser& parser, CompressedRow&& row, Record& record) {
   const RowKind kind = classify(row);
   if (parser.flat) {
-    if (kind == RowKind::txn_header) {
+    // A flat table's header starts with "Sr. No." even when a column is a "Name of …".
+    if (kind == RowKind::txn_header ||
+        (parser.serial_header && kind == RowKind::party_header && row.front() == "Sr. No.")) {
       parser.txn_cols = std::move(row);
     } else if (kind == RowKind::data && parser.txn_cols) {
       record = pair_row(*parser.txn_cols, row);

@@ -51,7 +51,9 @@ Record pair_row(const CompressedRow& header, const CompressedRow& row);
 // A part's parser between two rows: the latest header of each kind, the current party's context
 // entries, and whether the next data row is a party row.
 struct PartParser {
-  bool flat = false;  // the flat part (X): transactions only, under the latest transaction header
+  bool flat = false;  // a flat part: records only, under the latest transaction header
+  // A flat part whose header is the row starting "Sr. No.", even when a column names someone.
+  bool serial_header = false;
   std::optional<CompressedRow> party_cols;
   std::optional<CompressedRow> txn_cols;
   std::optional<std::vector<std::pair<std::string, Value>>> context;

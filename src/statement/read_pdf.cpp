@@ -6,21 +6,22 @@ StatementHeader read_statement(const std::string& path, const std::optional<std:
                                const PageProgress& progress, int threads, const PageRows& on_rows) {
   StatementHeader header;
   WalkState state;
-  state.layout = header.layout;
   pdf::ReadOptions options;
   options.password = password;
   options.threads = threads;
   int pages_read = 0;
   PartRows page_rows;
   pdf::for_each_page(path, options, [&](pdf::Page&& page, int page_count) {
-    if (pages_read == 0) header.meta = header_details(page, *header.layout);
     walk_page(page, state, page_rows);
+    // The details stand above the first heading of the layout the first page decided.
+    if (pages_read == 0) header.meta = header_details(page, state.layout ? *state.layout : NUMBERED);
     for (auto& [id, rows] : page_rows) on_rows(id, std::move(rows));
     page_rows.clear();
     ++pages_read;
     if (progress) progress(pages_read, page_count);
   });
   header.headings = state.headings;
+  if (state.layout != nullptr) header.layout = state.layout;
   return header;
 }
 

@@ -23,13 +23,15 @@ Meta header_details(const pdf::Page& first_page, const Layout& layout = NUMBERED
 
 // The gathering state that carries from page to page.
 struct WalkState {
-  const Layout* layout = &NUMBERED;
+  const Layout* layout = nullptr;      // decided by the first heading line; nullptr until then
   std::optional<std::string> current;  // the id of the part being gathered
   bool stopped = false;                // set by the stop line, cleared by a heading
   std::size_t headings = 0;            // heading lines met so far
 };
 
-// Walks one page from top to bottom, appending its tables' cleaned rows to the current part.
+// Walks one page from top to bottom, appending its tables' cleaned rows to the current part. The
+// first heading line of either layout decides the statement's layout (numbered when a line is
+// both); the other layout's headings are then ordinary text.
 void walk_page(const pdf::Page& page, WalkState& state, PartRows& part_rows);
 
 // Pages read so far, page count; called on the reading thread.
@@ -40,7 +42,7 @@ using PageRows = std::function<void(const std::string& part_id, std::vector<RawR
 
 // What reading gives besides the rows.
 struct StatementHeader {
-  const Layout* layout = &NUMBERED;  // the statement's layout
+  const Layout* layout = &NUMBERED;  // the statement's layout (numbered when it has no heading)
   Meta meta;                          // its header details
   std::size_t headings = 0;           // part heading lines found: none means no statement
 };

@@ -34,7 +34,8 @@ PartSource memory_source(const PartRows& part_rows) {
 
 RecordReader read_records(const PartSource& source, const PartSpec& part) {
   RecordReader reader{source(std::string(part.id)), {}, {}};
-  reader.parser.flat = part.reading == Reading::flat;
+  reader.parser.flat = is_flat(part);
+  reader.parser.serial_header = part.reading == Reading::listing;
   return reader;
 }
 

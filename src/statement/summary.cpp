@@ -10,7 +10,7 @@ std::vector<SummaryRow> summarize(const Tally& tally) {
     SummaryRow row;
     row.part = std::string(spec.id);
     row.desc = std::string(spec.description);
-    if (spec.reading == Reading::flat) {
+    if (is_flat(spec)) {
       row.parties = std::string("-");
     } else {
       row.parties = static_cast<std::int64_t>(part.parties);

@@ -6,14 +6,16 @@ namespace form26as {
 namespace {
 
 constexpr std::string_view TOTAL_DEFAULT = "Total Default";
+constexpr std::string_view TOTAL_TAX = "Total Tax";
 
-// The "Total Default" of a defaults record as a number, a text, or absent.
-Value default_of(const Record& record) {
+// The first value of a record whose key holds the phrase, as a number when it is a plain one.
+Value first_under(const Record& record, std::string_view phrase) {
   for (const auto& [key, value] : record.entries) {
-    if (key.find(TOTAL_DEFAULT) != std::string::npos) return to_number(value);
+    if (key.find(phrase) != std::string::npos) return to_number(value);
   }
   return Absent{};
 }
+
 
 // The defaults part's total, built as its rows go by: the sum of the numbers of its upper-level
 // rows, or, when the first row's total is no number (a text such as NIL, or no such column), that
@@ -26,7 +28,7 @@ struct DefaultsTotal {
   double all = 0.0;
 
   void add(const Record& record, std::string_view nested_by) {
-    const Value v = default_of(record);
+    const Value v = first_under(record, TOTAL_DEFAULT);
     if (!started) {
       started = true;
       first = v;
@@ -52,6 +54,7 @@ PartTally tally_part(const PartSource& source, const PartSpec& part,
   PartTally tally;
   tally.part = &part;
   DefaultsTotal defaults;
+  double total_tax = 0.0;
   PartChecks checks = start_part_checks(part);
   RecordReader reader = read_records(source, part);
   reader.parser.report_gross = true;
@@ -70,9 +73,18 @@ PartTally tally_part(const PartSource& source, const PartSpec& part,
     ++tally.transactions;
     if (!tally.party_transactions.empty()) ++tally.party_transactions.back();
     if (part.total == SummaryTotal::defaults) defaults.add(record, part.nested_by);
+    if (part.total == SummaryTotal::total_tax) {
+      const Value v = first_under(record, TOTAL_TAX);
+      if (const auto* real = std::get_if<double>(&v)) total_tax += *real;
+    }
     if (each_transaction) each_transaction(record);
   }
-  tally.total = part.total == SummaryTotal::defaults ? defaults.result() : Value(tally.sums.deposited);
+  switch (part.total) {
+    case SummaryTotal::deposited: tally.total = tally.sums.deposited; break;
+    case SummaryTotal::defaults: tally.total = defaults.result(); break;
+    case SummaryTotal::total_tax: tally.total = total_tax; break;
+    case SummaryTotal::none: tally.total = Absent{}; break;
+  }
   finish_part_checks(checks);
   tally.checks = std::move(checks.checks);
   return tally;

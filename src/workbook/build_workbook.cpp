@@ -44,7 +44,7 @@ void write_part_sheet(XlsxBook& book, const Layout& layout, const PartSource& so
   finish_sheet(stream, std::move(sheet));
 }
 
-bool is_nested(const PartTally& part) { return part.part->reading == Reading::nested; }
+bool is_nested(const PartTally& part) { return !is_flat(*part.part); }
 
 // Third reading, of the nested parts' parties only: the Consolidated sheet, in batches of rows.
 void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Tally& tally) {

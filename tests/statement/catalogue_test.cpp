@@ -27,7 +27,7 @@ TEST(Catalogue, OnlyPartsOneFourAndSixAreCredit) {
 TEST(Catalogue, OnlyTheDefaultsPartIsFlatAndNestedByYear) {
   for (const PartSpec& part : NUMBERED.parts) {
     const bool defaults = part.id == "X";
-    EXPECT_EQ(part.reading == Reading::flat, defaults) << part.id;
+    EXPECT_EQ(is_flat(part), defaults) << part.id;
     EXPECT_EQ(part.total == SummaryTotal::defaults, defaults) << part.id;
     EXPECT_EQ(part.nested_by, defaults ? "Financial Year" : "") << part.id;
   }
