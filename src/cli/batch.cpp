@@ -21,9 +21,9 @@ namespace {
 constexpr int PROMPT_TRIES = 3;
 
 struct Shared {
-  explicit Shared(const Options& o) : options(o) {}
+  Shared(const Options& o, const std::optional<std::string>& p) : options(o), password(p) {}
   const Options& options;
-  std::optional<std::string> password;
+  const std::optional<std::string>& password;  // the caller's, shared by every conversion
   std::mutex prompt_lock;  // one question on the terminal at a time
   std::mutex output_lock;  // whole lines on stdout and stderr
   std::atomic<int> finished{0};
@@ -47,9 +47,12 @@ Outcome convert_one(Shared& shared, const std::string& input) {
       std::fflush(stderr);
     };
   }
-  std::optional<std::string> password = shared.password;
+  // The password typed for this statement, if one is asked for; otherwise the shared one is used
+  // where it is, never copied.
+  std::optional<std::string> typed;
   int tries = 0;
   for (;;) {
+    const std::optional<std::string>& password = typed ? typed : shared.password;
     try {
       outcome.result = convert(input, outcome.output, password, progress);
       break;
@@ -69,22 +72,22 @@ Outcome convert_one(Shared& shared, const std::string& input) {
     }
     // Ask a person on the terminal.
     std::lock_guard prompt(shared.prompt_lock);
-    std::optional<std::string> answer;
+    bool answered = false;
     {
       std::lock_guard lock(shared.output_lock);
       clear_progress(shared);
-      answer = prompt_password(std::string(tries ? "Wrong password. " : "") + "Password for " +
-                               input + " (usually the date of birth as DDMMYYYY): ");
+      // The answer replaces the refused password in place, which is wiped first.
+      answered = prompt_password(std::string(tries ? "Wrong password. " : "") + "Password for " +
+                                     input + " (usually the date of birth as DDMMYYYY): ",
+                                 typed ? *typed : typed.emplace());
     }
     ++tries;
-    if (password) wipe(*password);
-    if (!answer) {
+    if (!answered) {
       outcome.error = "PasswordRequired: " + input + " is password-protected and no password was given";
       break;
     }
-    password = std::move(answer);
   }
-  if (password) wipe(*password);
+  if (typed) wipe(*typed);
   return outcome;
 }
 
@@ -130,9 +133,8 @@ void report(Shared& shared, const Outcome& outcome) {
 
 }  // namespace
 
-std::vector<Outcome> convert_all(const Options& options, std::optional<std::string> password) {
-  Shared shared{options};
-  shared.password = std::move(password);
+std::vector<Outcome> convert_all(const Options& options, std::optional<std::string>& password) {
+  Shared shared{options, password};
   shared.total = options.inputs.size();
   shared.show_progress = !options.quiet && isatty(STDERR_FILENO);
   std::vector<Outcome> outcomes(options.inputs.size());
@@ -156,7 +158,7 @@ std::vector<Outcome> convert_all(const Options& options, std::optional<std::stri
   for (int t = 1; t < jobs; ++t) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
-  if (shared.password) wipe(*shared.password);
+  if (password) wipe(*password);
   return outcomes;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/batch.h"
 #include "cli/password.h"
 #include "conversion/cleanup.h"
+#include "conversion/texts.h"
 
 using namespace form26as::cli;
 
@@ -24,15 +25,17 @@ int main(int argc, char** argv) {
     std::cout << "form26as " << FORM26AS_VERSION << "\n";
     return 0;
   }
+  // Read straight into its one place; convert_all wipes it when done.
   std::optional<std::string> password;
   try {
-    if (options.password_file) password = first_line_of_file(*options.password_file);
-    if (options.password_stdin) password = first_line_of_stdin();
+    if (options.password_file) first_line_of_file(*options.password_file, password.emplace());
+    if (options.password_stdin) first_line_of_stdin(password.emplace());
   } catch (const std::exception& e) {
+    if (password) form26as::wipe(*password);
     std::cerr << "form26as: " << e.what() << "\n";
     return 2;
   }
-  std::vector<Outcome> outcomes = convert_all(options, std::move(password));
+  std::vector<Outcome> outcomes = convert_all(options, password);
   bool all_ok = true;
   for (const auto& o : outcomes) {
     all_ok = all_ok && o.result.has_value() && !(options.strict && o.result->checks.failed > 0);

@@ -1,41 +1,79 @@
 #include "cli/password.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <stdexcept>
+
+#include "conversion/texts.h"
 
 namespace form26as::cli {
 namespace {
 
-void strip_line_end(std::string& line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+enum class LineRead { line, end_of_input, failed };
+
+// Appends c to secret; when secret is full, moves it to a buffer twice as large and wipes the old.
+void append_secret(std::string& secret, char c) {
+  if (secret.size() == secret.capacity()) {
+    std::string larger;
+    larger.reserve(secret.capacity() * 2 + 1);
+    larger.assign(secret);
+    wipe(secret);
+    secret.swap(larger);  // larger now holds the old, wiped buffer
+  }
+  secret.push_back(c);
+}
+
+// Reads fd one byte at a time into line (wiped first) up to and without the first line feed, and
+// drops trailing carriage returns. end_of_input when nothing at all was there to read.
+LineRead read_line(int fd, std::string& line) {
+  wipe(line);
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t got = ::read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      wipe(line);
+      return LineRead::failed;
+    }
+    if (got == 0) break;
+    any = true;
+    if (c == '\n') break;
+    append_secret(line, c);
+    c = 0;
+  }
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  return any ? LineRead::line : LineRead::end_of_input;
 }
 
 }  // namespace
 
-std::string first_line_of_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the password file " + path);
-  std::string line;
-  std::getline(in, line);
-  strip_line_end(line);
-  return line;
+void first_line_of_file(const std::string& path, std::string& line) {
+  wipe(line);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot read the password file " + path + " (" + std::strerror(errno) + ")");
+  const LineRead read = read_line(fd, line);
+  const int error = errno;
+  ::close(fd);
+  if (read == LineRead::failed) {
+    throw std::runtime_error("cannot read the password file " + path + " (" + std::strerror(error) + ")");
+  }
 }
 
-std::string first_line_of_stdin() {
-  std::string line;
-  std::getline(std::cin, line);
-  strip_line_end(line);
-  return line;
+void first_line_of_stdin(std::string& line) {
+  if (read_line(STDIN_FILENO, line) == LineRead::failed) {
+    throw std::runtime_error(std::string("cannot read the password from standard input (") + std::strerror(errno) + ")");
+  }
 }
 
 bool can_prompt() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 
-std::optional<std::string> prompt_password(const std::string& prompt) {
+bool prompt_password(const std::string& prompt, std::string& answer) {
   std::fputs(prompt.c_str(), stderr);
   std::fflush(stderr);
   termios old_mode{};
@@ -45,13 +83,10 @@ std::optional<std::string> prompt_password(const std::string& prompt) {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
-  std::string line;
-  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  const LineRead read = read_line(STDIN_FILENO, answer);
   if (have_mode) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old_mode);
   std::fputs("\n", stderr);
-  if (!got) return std::nullopt;
-  strip_line_end(line);
-  return line;
+  return read == LineRead::line;
 }
 
 }  // namespace form26as::cli

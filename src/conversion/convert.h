@@ -35,9 +35,11 @@ using Progress = std::function<void(int pages_read, int page_count)>;
 //
 // Throws, each with a message for people (failure_text):
 //   InvalidOutputPath  out is the statement itself;
-//   WorkbookError      out cannot be written (checked before any reading), the folder refuses
-//                      or runs out of room for the temporary files, or the workbook cannot be
-//                      built (a text or sheet beyond the format's limits);
+//   WorkbookError      out cannot be written (checked before any reading), or the workbook
+//                      cannot be built or saved (a text or sheet beyond the format's limits, no
+//                      room left for the workbook itself);
+//   TemporaryFileError the folder refuses the temporary files of the rows, runs out of room for
+//                      them, or they cannot be written or read back (an I/O error);
 //   UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read;
 //   PasswordRequired, WrongPassword  the statement is encrypted: ask for its password and call
 //                      again;

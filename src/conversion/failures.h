@@ -23,6 +23,11 @@ struct WrongPassword : std::runtime_error { using std::runtime_error::runtime_er
 // An output path that cannot be used, such as the statement itself.
 struct InvalidOutputPath : std::runtime_error { using std::runtime_error::runtime_error; };
 
+// The statement's rows could not be kept in their temporary files beside the workbook, or read
+// back from them: the folder refused the files, ran out of room (a full disk, a size limit) or
+// failed to read or write them. No workbook was written.
+struct TemporaryFileError : std::runtime_error { using std::runtime_error::runtime_error; };
+
 // The unqualified type name of the exception, e.g. "PasswordRequired" or "WorkbookError".
 std::string failure_type_name(const std::exception& error);
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "workbook/errors.h"
 
 namespace form26as {
 namespace {
@@ -19,10 +18,16 @@ namespace {
 using Word = std::uint32_t;
 
 [[noreturn]] void fail(const RowStore& store, const std::string& why) {
-  throw WorkbookError("cannot write " + store.target + ": " + why);
+  throw TemporaryFileError("cannot write " + store.target + ": " + why);
 }
 
 std::string system_error_text(int error) { return std::strerror(error); }
+
+// A write of the rows failed with error.
+[[noreturn]] void not_kept(const RowStore& store, int error) {
+  fail(store, "the statement's rows could not be kept in a temporary file in " + store.folder + " (" +
+                  system_error_text(error) + "); make room there or save the workbook in another folder");
+}
 
 // A new file in folder that has no name: O_TMPFILE where the file system offers it, otherwise a
 // fresh name removed at once.
@@ -61,7 +66,9 @@ struct FileCursor {
 bool read_word(FileCursor& cursor, Word& w) { return std::fread(&w, sizeof w, 1, cursor.file) == 1; }
 
 [[noreturn]] void unreadable(const FileCursor& cursor) {
-  fail(*cursor.store, "the statement's rows could not be read back from the temporary file");
+  const std::string why = std::ferror(cursor.file) ? system_error_text(errno) : "the file ended early";
+  fail(*cursor.store, "the statement's rows could not be read back from their temporary file in " +
+                          cursor.store->folder + " (" + why + ")");
 }
 
 // The next row of the file, or nullptr after the last.
@@ -118,10 +125,7 @@ void store_rows(RowStore& store, const std::string& part_id, const std::vector<R
       bytes += *cell;
     }
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.get()) != bytes.size()) {
-    fail(store, "the statement's rows could not be kept in a temporary file in " + store.folder + " (" +
-                    system_error_text(errno) + ")");
-  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.get()) != bytes.size()) not_kept(store, errno);
 }
 
 PartSource source_of(RowStore& store) {
@@ -129,9 +133,11 @@ PartSource source_of(RowStore& store) {
     auto it = store.files.find(part_id);
     if (it == store.files.end()) return [] { return static_cast<const RawRow*>(nullptr); };
     std::FILE* file = it->second.get();
-    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-      fail(store, "the statement's rows could not be read back from the temporary file (" +
-                      system_error_text(errno) + ")");
+    // The last rows may still wait in the buffer: a write that fails here is a write that failed.
+    if (std::fflush(file) != 0) not_kept(store, errno);
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+      fail(store, "the statement's rows could not be read back from their temporary file in " + store.folder +
+                      " (" + system_error_text(errno) + ")");
     }
     auto cursor = std::make_shared<FileCursor>();
     cursor->store = &store;

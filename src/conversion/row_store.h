@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/failures.h"  // TemporaryFileError
 #include "statement/records.h"  // PartSource, RowCursor
 #include "statement/types.h"
 
@@ -27,15 +28,18 @@ struct RowStore {
 
 // A store for the rows of the statement converted to out_path: its files are made in out_path's
 // folder (next to where the workbook goes, known to be writable), have no name, and vanish when
-// the store goes, also when the program is killed. Fails with WorkbookError when the folder
-// refuses them.
+// the store goes, also when the program is killed. Fails with TemporaryFileError (conversion/
+// failures.h) when the folder refuses them.
 RowStore open_row_store(const std::string& out_path);
 
-// Appends rows to a part's rows. Fails with WorkbookError when the folder has no room left.
+// Appends rows to a part's rows. Fails with TemporaryFileError when they cannot be written (no
+// room left, a file size limit, an I/O error). Writes are buffered, so such a failure may show
+// only when the rows are read back (source_of); it is worded as a failed write either way.
 void store_rows(RowStore& store, const std::string& part_id, const std::vector<RawRow>& rows);
 
-// The stored rows, exactly as stored (absent and empty cells kept apart). Fails with
-// WorkbookError when a file cannot be read back.
+// The stored rows, exactly as stored (absent and empty cells kept apart). The source and its
+// cursors fail with TemporaryFileError when the rows still buffered cannot be written or a file
+// cannot be read back (an I/O error, a file that ends early). The store must outlive the source.
 PartSource source_of(RowStore& store);
 
 }  // namespace form26as

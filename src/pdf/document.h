@@ -21,7 +21,7 @@
  *         std::printf("page %d of %d: %zu tables\n", page.index + 1, page_count, page.tables.size());
  *       });
  *     } catch (const pdf::PasswordRequired& e) {
- *       // ask for a password and read again with options.password set
+ *       // ask for a password and read again with options.password pointing at it
  *     } catch (const pdf::PdfError& e) {
  *       std::fprintf(stderr, "%s\n", e.what());  // or word e.reason, e.file and e.page
  *     }
@@ -148,11 +148,12 @@ struct NoPages : PdfError { using PdfError::PdfError; };
 struct ReadOptions {
   /**
    * The password, used only when the document asks for one: a document that is not encrypted,
-   * or encrypted with an empty user password, reads whatever is given here. Empty counts as
-   * none. The layer makes no copy of it (MuPDF keeps the key derived from it until the document
-   * is closed); wiping the caller's copies is the caller's business.
+   * or encrypted with an empty user password, reads whatever is given here. Null and empty count
+   * as none. It is borrowed, not copied: the string must outlive the read, and neither the
+   * options nor the layer ever hold a copy of it (MuPDF keeps the key derived from it until the
+   * document is closed), so the caller's own string is the one to wipe.
    */
-  std::optional<std::string> password;
+  const std::string* password = nullptr;
   /**
    * Pages read at once. Each reading thread opens the document for itself (its own MuPDF
    * context, so memory grows with the threads) and reads at most two pages ahead of the page

@@ -21,9 +21,10 @@ struct SessionDeleter {
 };
 using SessionPtr = std::unique_ptr<Session, SessionDeleter>;
 
-// Opens the PDF at path (password used only when the document asks for one). Throws
+// Opens the PDF at path (password, null for none, used only when the document asks for one and
+// never copied). Throws
 // UnreadableFile, NotAPdf, DamagedPdf, PasswordRequired or WrongPassword.
-SessionPtr open_session(const std::string& path, const std::optional<std::string>& password);
+SessionPtr open_session(const std::string& path, const std::string* password);
 
 // The number of pages of the open document (throws DamagedPdf when it cannot be counted).
 int session_page_count(Session& session);

@@ -91,7 +91,7 @@ std::string display_name(const std::string& path) {
   return name.empty() ? path : name;
 }
 
-SessionPtr open_session(const std::string& path, const std::optional<std::string>& password) {
+SessionPtr open_session(const std::string& path, const std::string* password) {
   const std::string name = display_name(path);
   check_file(path, name);
 

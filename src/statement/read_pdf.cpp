@@ -7,7 +7,7 @@ StatementHeader read_statement(const std::string& path, const std::optional<std:
   StatementHeader header;
   WalkState state;
   pdf::ReadOptions options;
-  options.password = password;
+  options.password = password ? &*password : nullptr;  // borrowed: no copy to wipe
   options.threads = threads;
   int pages_read = 0;
   PartRows page_rows;

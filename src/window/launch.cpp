@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "conversion/cleanup.h"
 #include "conversion/convert.h"
 #include "window/main_window.h"
 
@@ -24,7 +25,10 @@ int run_gui(Services services) {
   int rc = QApplication::exec();
   if (window.busy()) {
     // Closing ends the program without waiting for the conversion; skip the static destructors
-    // the worker may still be using.
+    // the worker may still be using. The workbook it was writing goes first: its temporary file
+    // beside the output would otherwise stay (the rows' files have no name and go with the
+    // process).
+    remove_temporary_files();
     std::fflush(nullptr);
     std::_Exit(rc);
   }

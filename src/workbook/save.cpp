@@ -57,10 +57,15 @@ void untrack_temp(const std::string& tmp) {
   }
 }
 
-extern "C" void remove_temps_and_reraise(int sig) {
+// Async-signal-safe: no allocation, no lock, only unlink.
+void unlink_tracked() noexcept {
   for (int i = 0; i < TEMP_SLOTS; ++i) {
     if (temp_used[i].load(std::memory_order_acquire)) ::unlink(temp_paths[i]);
   }
+}
+
+extern "C" void remove_temps_and_reraise(int sig) {
+  unlink_tracked();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -75,6 +80,8 @@ void remove_temps_on_signals() {
     ::sigaction(sig, &action, nullptr);
   }
 }
+
+void remove_open_temps() noexcept { unlink_tracked(); }
 
 void ensure_writable(const std::string& out_path) {
   if (out_path.empty()) throw WorkbookError("cannot write the workbook: no output path given");

@@ -22,4 +22,9 @@ void remove_temp(const std::string& tmp) noexcept;
 // program ends as the signal would end it. Programs call this once at start.
 void remove_temps_on_signals();
 
+// Removes the temporary files still open, as the signal handlers do, for a program about to end
+// without waiting for the saves under way (std::_Exit). A save still running afterwards may
+// fail or write its file again, so end the program right after; never fails.
+void remove_open_temps() noexcept;
+
 }  // namespace form26as

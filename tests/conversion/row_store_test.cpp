@@ -1,6 +1,15 @@
 // Part rows kept in temporary files: read back exactly, as often as needed, leaving no file.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include "conversion/convert.h"
 #include "conversion/row_store.h"
 #include "workbook/helpers.h"
 #include "workbook/sample_rows.h"
@@ -79,7 +88,114 @@ TEST(RowStore, BuildsTheSameWorkbookAsRowsInMemory) {
 
 TEST(RowStore, AFolderThatCannotHoldFilesFailsAtOnce) {
   ScratchDir dir;
-  EXPECT_THROW(open_row_store(dir.file("missing/out.xlsx")), WorkbookError);
+  EXPECT_THROW(open_row_store(dir.file("missing/out.xlsx")), TemporaryFileError);
+}
+
+// What convert() ends with in a child process after before() ran there: "converted", or the
+// failure as a person sees it.
+std::string convert_in_child(const std::string& inp, const std::string& out, const std::function<void()>& before) {
+  int link[2];
+  if (::pipe(link) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(link[0]);
+    before();
+    std::string said;
+    try {
+      convert(inp, out);
+      said = "converted";
+    } catch (const std::exception& e) {
+      said = failure_text(e);
+    }
+    const bool sent = ::write(link[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(link[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(link[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  ::close(link[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " [the child ended with status " + std::to_string(status) + "]";
+  return said;
+}
+
+// A statement whose rows outgrow what the folder takes: the conversion fails saying the rows
+// could not be kept, and leaves nothing in the folder, neither workbook nor temporary file.
+TEST(RowStore, AWriteThatFailsEndsTheConversionAndLeavesNothing) {
+  const std::string statement = FORM26AS_SHARED_DIR "/samples/multipage.pdf";
+  struct Case {
+    const char* name;
+    std::function<bool(const ScratchDir&)> set_up;  // false: not possible here
+    std::function<void()> in_child;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a full disk",
+       [](const ScratchDir& dir) { return ::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16k") == 0; },
+       [] {}, "No space left on device"},
+      {"a file size limit", [](const ScratchDir&) { return true; },
+       [] {
+         std::signal(SIGXFSZ, SIG_IGN);  // write() then fails with EFBIG instead of killing
+         const rlimit limit{4096, 4096};
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (!c.set_up(dir)) {
+      std::printf("[  SKIPPED ] %s: cannot mount a small file system here\n", c.name);
+      continue;
+    }
+    const std::string out = dir.file("out.xlsx");
+    const std::string said = convert_in_child(statement, out, c.in_child);
+    EXPECT_EQ(said, "TemporaryFileError: cannot write " + out +
+                        ": the statement's rows could not be kept in a temporary file in " + dir.path.string() +
+                        " (" + c.cause + "); make room there or save the workbook in another folder");
+    EXPECT_TRUE(dir.entries().empty()) << "left behind: " << dir.entries().front();
+    ::umount2(dir.path.c_str(), MNT_DETACH);  // when mounted; the folder itself goes with dir
+  }
+}
+
+// A part's rows that cannot be read back (a failing disk, a file cut short) fail the workbook
+// with the cause, and its temporary file goes. The part's file is swapped for one that fails.
+TEST(RowStore, AReadBackThatFailsEndsTheWorkbookAndLeavesNothing) {
+  struct Case {
+    const char* name;
+    std::function<std::FILE*()> file;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"an I/O error", [] { return std::fopen("/dev/null", "w"); }, "Bad file descriptor"},  // reads fail
+      {"a file cut short",
+       [] {
+         std::FILE* f = std::tmpfile();
+         const std::uint32_t one_cell = 1;  // a row of one cell, then nothing
+         std::fwrite(&one_cell, sizeof one_cell, 1, f);
+         return f;
+       },
+       "the file ended early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string out = dir.file("out.xlsx");
+    RowStore store = open_row_store(out);
+    for (const auto& [numeral, part] : basic_rows()) store_rows(store, numeral, part);
+    store.files.at("I").reset(c.file());
+    try {
+      build_workbook(NUMBERED, source_of(store), {}, out);
+      ADD_FAILURE() << "the workbook was built";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(failure_text(e), "TemporaryFileError: cannot write " + out +
+                                     ": the statement's rows could not be read back from their temporary file in " +
+                                     dir.path.string() + " (" + c.cause + ")");
+    }
+    EXPECT_TRUE(dir.entries().empty()) << "left behind: " << dir.entries().front();
+  }
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ struct Failure {
 
 Failure failure_of(const std::string& path, std::optional<std::string> password = std::nullopt) {
   ReadOptions options;
-  options.password = std::move(password);
+  options.password = password ? &*password : nullptr;
   int calls = 0;
   try {
     for_each_page(path, options, [&](Page&&, int) { ++calls; });
@@ -558,7 +558,7 @@ TEST(Passwords, NeededWrongRightAndOwnerOnly) {
   }
 
   ReadOptions right;
-  right.password = password;
+  right.password = &password;
   for (int threads : {1, 2}) {
     right.threads = threads;
     const auto pages = read_all(locked, right);

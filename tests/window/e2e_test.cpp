@@ -19,6 +19,7 @@
 
 #include "conversion/convert.h"
 #include "fake.h"
+#include "statement_gen/statement_gen.h"
 #include "window/main_window.h"
 #include "window/format.h"
 
@@ -143,6 +144,32 @@ TEST_F(RealRun, MissingFileFails) {
   EXPECT_EQ(fake.boxes[0].title, "Conversion failed");
   EXPECT_TRUE(fake.boxes[0].text.contains(": ")) << fake.boxes[0].text.toStdString();
   EXPECT_EQ(app->summary_table()->topLevelItemCount(), 0);
+}
+
+// Closing the window while the workbook is written ends the program at once, without waiting for
+// the conversion; nothing of the workbook may stay in the output folder. The program is run for
+// real (run_gui with the real conversion) on a statement long enough to be still writing.
+TEST(ClosingTheWindow, WhileTheWorkbookIsWrittenLeavesNothingBehind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath("long.pdf");
+  gen::DrawOptions quick;
+  quick.collect = false;
+  quick.watermark = false;
+  gen::draw_statement(gen::large_statement(300), pdf.toStdString(), quick);
+  const QString books = dir.filePath("books");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("books"));
+
+  QProcess run;
+  run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  run.start(QStringLiteral(CLOSE_MID_WRITE_BIN), {pdf, books + "/long.xlsx"});
+  ASSERT_TRUE(run.waitForFinished(100000));
+  ASSERT_TRUE(run.readAllStandardOutput().contains("closed while writing"))
+      << "the conversion ended before the window could be closed; exit code " << run.exitCode();
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  const QStringList left =
+      QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.join(", ").toStdString();
 }
 
 }  // namespace
