@@ -19,6 +19,8 @@ PACKAGES=(
   qt6-base-dev fonts-noto-core fonts-liberation2
   # test statement generator and test helpers
   libcairo2-dev qpdf libzip-dev libpugixml-dev nlohmann-json3-dev
+  # other programs that write statement PDFs (tests over producers)
+  chromium ghostscript poppler-utils
   libreoffice-calc-nogui xvfb x11-utils
   # fuzzing and sanitizers (libFuzzer ships in clang's runtime package)
   clang libclang-rt-14-dev

@@ -92,7 +92,7 @@ enum class FailureReason {
   read_error,             ///< UnreadableFile: reading the file's first bytes failed.
   empty,                  ///< NotAPdf: the file has 0 bytes.
   not_pdf,                ///< NotAPdf: no "%PDF-" in the file's first 1,024 bytes.
-  damaged,                ///< DamagedPdf: broken or truncated, or its structure needed rebuilding.
+  damaged,                ///< DamagedPdf: broken or truncated: pages or objects missing.
   page_unreadable,        ///< DamagedPdf: `page` cannot be read, or content on it was lost.
   too_many_items,         ///< DamagedPdf: `page` draws more than `limit` items (see for_each_page).
   too_many_instructions,  ///< DamagedPdf: `page` runs more than `limit` content-stream instructions.
@@ -175,10 +175,14 @@ struct ReadOptions {
  * The file is checked before MuPDF sees it (it must exist, be a file, be readable and hold
  * "%PDF-" within its first 1,024 bytes), then opened, its password tried, and its pages counted.
  * Any of these failures comes before the first call of on_page, so a caller that has seen no page
- * knows the document was never read.
+ * knows the document was never read. A file whose structure MuPDF had to rebuild when opening it
+ * (a cross-reference table at a wrong offset, say) is read when the rebuilt file holds every
+ * page its page tree counts, each a page object present in the file; one that comes up short (a
+ * truncated download) fails as damaged.
  *
  * A page fails the whole read: when MuPDF cannot read it, when MuPDF reports content on it
- * skipped or its structure rebuilt (MuPDF goes on quietly after such faults; the layer does not),
+ * skipped or the file's structure rebuilt while reading pages (MuPDF goes on quietly after such
+ * faults; the layer does not),
  * when it draws more than 2,000,000 items (device calls plus the rulings and characters
  * collected), or when it runs more than 20,000,000 content-stream instructions. The pages
  * before it have been delivered by then; with several threads, pages after it may have been read

@@ -67,7 +67,7 @@ PageDrawing draw_page(Session& s, int index) {
     throw DamagedPdf(FailureReason::too_many_instructions, s.name, page, static_cast<std::size_t>(MAX_PAGE_TOKENS));
   const bool lost = s.reports.errors != before.errors || s.reports.lost_content != before.lost_content;
   if (failed != 0 || lost) throw DamagedPdf(FailureReason::page_unreadable, s.name, page);
-  if (repaired(s)) throw_damaged(s.name);
+  if (repair_lost_content(s)) throw_damaged(s.name);
   return std::move(collector.drawing);
 }
 

@@ -1,8 +1,13 @@
 // Opening a document: checks on the file before MuPDF sees it, the password, and MuPDF's warning
 // and error callbacks. MuPDF 1.21 recovers from many faults quietly (it rebuilds a broken
 // cross-reference table, reads a content stream up to a broken byte, skips a page object that is
-// not a page) and says so only through these callbacks; each such report fails the read here,
-// since it means lost content.
+// not a page) and says so only through these callbacks; each report of lost content fails the
+// read here. A rebuilt cross-reference table alone loses nothing when every object is still in
+// the file (an offset a few bytes off, an index written by a careless tool): such a file is read
+// when, after the rebuilding, the page tree holds exactly the pages it counts, each a page
+// object present in the file; the pages' content is then checked as any file's is, page by
+// page. A truncated download lacks objects, so its page tree comes up short or a page's content
+// fails, and it stays damaged.
 #include "pdf/mupdf_session.h"
 
 #include <cstring>
@@ -73,6 +78,8 @@ bool repaired(Session& s) {
   return pdf != nullptr && pdf_was_repaired(s.ctx, pdf);
 }
 
+bool repair_lost_content(Session& s) { return repaired(s) && !s.repair_recovered_pages; }
+
 void SessionDeleter::operator()(Session* session) const noexcept {
   if (session == nullptr) return;
   if (session->ctx != nullptr) {
@@ -103,7 +110,6 @@ SessionPtr open_session(const std::string& path, const std::string* password) {
   fz_set_error_callback(s->ctx, on_error, &s->reports);
 
   if (try_open(s->ctx, path.c_str(), &s->doc) != 0 || s->doc == nullptr) throw_damaged(name);
-  if (repaired(*s)) throw_damaged(name);
 
   const int needs = try_needs_password(s->ctx, s->doc);
   if (needs < 0) throw_damaged(name);
@@ -113,14 +119,19 @@ SessionPtr open_session(const std::string& path, const std::string* password) {
     if (accepted < 0) throw_damaged(name);
     if (accepted == 0) throw WrongPassword(FailureReason::wrong_password, name);
   }
+  // A structure rebuilt at opening passes when one walk of the page tree finds every page the
+  // root counts, each an object of its own typed /Page (what the page map needs, so the map is
+  // the proof); a later rebuilding, or a tree the map cannot hold, still fails.
+  const bool rebuilt = repaired(*s);
   s->page_objects = load_page_map(s->ctx, s->doc, s->page_tree_nodes);
-  if (repaired(*s)) throw_damaged(name);
+  s->repair_recovered_pages = rebuilt && !s->page_objects.empty() && s->reports.lost_content == 0;
+  if (repair_lost_content(*s)) throw_damaged(name);
   return s;
 }
 
 int session_page_count(Session& s) {
   int count = 0;
-  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repaired(s) || s.reports.lost_content != 0)
+  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repair_lost_content(s) || s.reports.lost_content != 0)
     throw_damaged(s.name);
   return count;
 }

@@ -35,12 +35,19 @@ struct Session {
   std::vector<int> page_objects;
   Watchdog watchdog;
   std::vector<pdf_obj*> page_tree_nodes;  // the /Pages nodes, held while the page map is loaded
+  // The structure was rebuilt when the document was opened, and the rebuilt file holds every
+  // page its page tree counts (see open_session).
+  bool repair_recovered_pages = false;
   int pages_since_clear = 0;  // pages drawn since the document's cached objects were last let go
   int clear_every = 0;        // pages between two such clearings; 0 until the first page
 };
 
 // Whether the document's structure had to be rebuilt, as reported or as MuPDF records it.
 bool repaired(Session& s);
+
+// Whether the structure was rebuilt in a way that may have lost content: any rebuilding but the
+// one at opening after which every counted page was found.
+bool repair_lost_content(Session& s);
 
 // Fails the read: the file named `name` is damaged.
 [[noreturn]] void throw_damaged(const std::string& name);

@@ -150,7 +150,7 @@ TEST(PdfFailures, RealFilesFailAsBefore) {
       {dir.write("empty.pdf", ""), std::nullopt, "NotAPdf: empty.pdf is empty (0 bytes), so it is not a PDF."},
       {dir.write("notes.pdf", "PAN ABCPK1234D\n"), std::nullopt,
        "NotAPdf: notes.pdf is not a PDF file. Choose the Form 26AS statement downloaded as PDF."},
-      {dir.write("cut.pdf", plain.substr(0, plain.rfind("xref"))), std::nullopt,
+      {dir.write("cut.pdf", plain.substr(0, plain.size() / 2)), std::nullopt,  // objects lost
        "DamagedPdf: cut.pdf is damaged or incomplete and cannot be read reliably (perhaps the download did "
        "not finish). Download the statement again and retry."},
       {locked, std::nullopt,

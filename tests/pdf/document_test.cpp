@@ -422,8 +422,6 @@ TEST(Failures, EachKindIsTypedWithItsReasonAndNamesTheFile) {
       {"PNG image", write_file("scan.png", png), "NotAPdf", not_pdf},
       {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)), "DamagedPdf", damaged},
       {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf", damaged},
-      {"cross-reference table cut off", write_file("no_xref.pdf", bytes.substr(0, bytes.rfind("xref"))),
-       "DamagedPdf", damaged},
       {"no pages", zero_page_pdf(), "NoPages", no_pages},
   };
   for (const auto& c : cases) {
@@ -437,6 +435,9 @@ TEST(Failures, EachKindIsTypedWithItsReasonAndNamesTheFile) {
   }
   EXPECT_EQ(failure_of(good).kind, "none");
   EXPECT_EQ(failure_of(write_file("विवरण ₹.pdf", bytes)).kind, "none");
+  // Cut just before its cross-reference table the file still holds every object: MuPDF rebuilds
+  // the table, the page tree finds every page it counts, and the file reads.
+  EXPECT_EQ(failure_of(write_file("no_xref.pdf", bytes.substr(0, bytes.rfind("xref")))).kind, "none");
 }
 
 TEST(Failures, ABrokenPageFailsTheRead) {

@@ -80,6 +80,14 @@ TEST(Rulings, MergeSnapsAndJoins) {
       {"orientations never mix; output sorted", {V(5, 0, 100), H(20, 0, 10), H(5, 0, 100)},
        {H(5, 0, 100), H(20, 0, 10), V(5, 0, 100)}},
       {"filled cells 0.05 apart share one edge", {V(496.14, 0, 20), V(496.19, 0, 20)}, {V(496.165, 0, 20)}},
+      // A browser's PDF: cell fills end at x = 165.75, the 0.75 pt border rectangle beside them
+      // is centred at 166.125; another table further up has its edge at 162.75 and 163.125.
+      // Cut 3 pt from the first position, the fill edges and the borders fell apart.
+      {"a run wider than the tolerance is cut at its widest gap",
+       {V(162.75, 0, 10), V(163.125, 0, 10), V(165.75, 50, 70), V(166.125, 50, 70)},
+       {V(162.9375, 0, 10), V(165.9375, 50, 70)}},
+      {"equal steps are cut from the right", {V(0, 0, 10), V(2, 20, 30), V(4, 40, 50)},
+       {V(1, 0, 10), V(1, 20, 30), V(4, 40, 50)}},
   };
   for (const auto& c : cases) {
     const auto got = merge_rulings(c.in);
@@ -175,4 +183,23 @@ TEST(Tables, FarApartOrHugeCoordinatesStaySeparate) {
     const auto tables = find_tables(rulings);
     EXPECT_EQ(tables.size(), 2u) << c.offset;
   }
+}
+
+TEST(Tables, FilledCellsInsideRectangleBordersKeepTheirColumns) {
+  // How Chromium prints a ruled table: every border is a filled 0.75 pt rectangle to the right
+  // of (below) the grid line, and a header cell's fill runs from its left border's outer side
+  // to where its right border begins. Above it, another table on the same page has
+  // a column edge 3 pt to the left of one of this table's edges.
+  std::vector<Ruling> rulings;
+  const double xs[] = {10.5, 43, 120, 165.75, 246};
+  for (double y : {362.25, 381.75}) rulings_from_rect({10.5, y, 246.75, y + 0.75}, rulings);
+  for (double x : xs) rulings_from_rect({x, 362.25, x + 0.75, 382.5}, rulings);
+  for (std::size_t i = 0; i + 1 < std::size(xs); ++i) rulings_from_rect({xs[i], 362.25, xs[i + 1], 381.75}, rulings);
+  for (const Ruling& r : grid({10, 162.75, 246}, {100, 120})) rulings.push_back(r);
+  rulings.push_back(V(163.125, 100, 120));
+  const auto tables = find_tables(rulings);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0].cells.size(), 2u);
+  ASSERT_EQ(tables[1].cells.size(), 4u) << "one cell per header cell, no sliver between a fill and its border";
+  for (const Rect& c : tables[1].cells) EXPECT_GT(c.right - c.left, 20) << c.left << ".." << c.right;
 }

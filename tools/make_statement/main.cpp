@@ -10,6 +10,8 @@
 #include "statement_gen/draw_statement.h"
 #include "statement_gen/pdf_tools.h"
 #include "statement_gen/presets.h"
+#include "statement_gen/html_view.h"
+#include "statement_gen/producers.h"
 
 using namespace form26as::gen;
 
@@ -32,6 +34,10 @@ Options:
   --no-watermark     leave out the faint picture behind every page
   --rotate PAGES     rotate the given pages (qpdf range, e.g. 1 or 1-z) by 90 degrees
   --password PW      encrypt the output (AES-256) with user password PW
+  --producer NAME    write the statement through another program: cairo (default, as drawn),
+                     chromium (the HTML view printed to PDF), qpdf, mutool, ghostscript or
+                     pdftocairo (the drawn PDF re-saved)
+  --html FILE        also write the statement's HTML view (as chromium prints it)
   --expected FILE    also write the rows and header details a reader must find, as JSON
   -o, --output OUT   the PDF to write
   -h, --help         this text
@@ -112,7 +118,7 @@ void misprint_total(Statement& s, const std::string& numeral) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string preset = "basic", out, rules = "stroked", rotate, password, expected, wrong_total;
+  std::string preset = "basic", out, rules = "stroked", rotate, password, expected, wrong_total, producer = "cairo", html;
   int pages = 2000;
   bool watermark = true;
   try {
@@ -132,6 +138,8 @@ int main(int argc, char** argv) {
       else if (a == "--rotate") rotate = value();
       else if (a == "--password") password = value();
       else if (a == "--expected") expected = value();
+      else if (a == "--producer") producer = value();
+      else if (a == "--html") html = value();
       else if (a == "--wrong-total") wrong_total = value();
       else if (a == "-o" || a == "--output") out = value();
       else throw std::invalid_argument("unknown option " + a);
@@ -139,6 +147,10 @@ int main(int argc, char** argv) {
     if (out.empty()) throw std::invalid_argument("no output file (-o OUT.pdf)");
     if (rules != "stroked" && rules != "filled") throw std::invalid_argument("--rules is stroked or filled");
     if (pages < 1) throw std::invalid_argument("--pages must be at least 1");
+    const Producer* via = nullptr;
+    for (const Producer& p : producers())
+      if (p.name == producer) via = &p;
+    if (via == nullptr) throw std::invalid_argument("unknown producer " + producer);
 
     const auto t0 = std::chrono::steady_clock::now();
     Statement s;
@@ -154,9 +166,17 @@ int main(int argc, char** argv) {
     o.rules = rules == "filled" ? RuleStyle::filled : RuleStyle::stroked;
     o.watermark = watermark;
     o.collect = !expected.empty();
+    const bool reproduce = via->kind != ProducerKind::cairo;
     const bool post = !rotate.empty() || !password.empty();
-    const std::string drawn = post ? out + ".tmp.pdf" : out;
+    const std::string drawn = post || reproduce ? out + ".tmp.pdf" : out;
     const DrawResult r = draw_statement(s, drawn, o);
+    if (!html.empty()) write_html_view(s, html);
+    if (reproduce) {
+      const std::string made = post ? out + ".made.pdf" : out;
+      produce(*via, s, drawn, made);
+      std::filesystem::remove(drawn);
+      if (post) std::filesystem::rename(made, drawn);
+    }
     if (post) {
       std::string cur = drawn;
       if (!rotate.empty()) {

@@ -1,34 +1,37 @@
 #include "statement_gen/pdf_tools.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
 
 namespace form26as::gen {
 
-namespace {
-
-// Runs qpdf with args (no shell) and returns its standard output; fails on a bad exit status.
-// qpdf exits 3 for warnings, which still produce the output file.
-std::string run_qpdf(const std::vector<std::string>& args) {
+std::string run_tool(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<int>& ok_codes, bool quiet) {
   int fds[2];
-  if (pipe(fds) != 0) throw ToolError("cannot run qpdf: no pipe");
+  if (pipe(fds) != 0) throw ToolError("cannot run " + program + ": no pipe");
   const pid_t pid = fork();
-  if (pid < 0) throw ToolError("cannot run qpdf: fork failed");
+  if (pid < 0) throw ToolError("cannot run " + program + ": fork failed");
   if (pid == 0) {
     dup2(fds[1], 1);
     close(fds[0]);
     close(fds[1]);
-    std::vector<char*> argv;
-    std::string prog = "qpdf";
-    argv.push_back(prog.data());
+    if (quiet) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+    }
     std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    std::string prog = program;
+    argv.push_back(prog.data());
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execvp("qpdf", argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -39,14 +42,18 @@ std::string run_qpdf(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (code == 127) throw ToolError("qpdf is not installed");
-  if (code != 0 && code != 3) {
-    std::string cmd = "qpdf";
+  if (code == 127) throw ToolError(program + " is not installed");
+  if (std::find(ok_codes.begin(), ok_codes.end(), code) == ok_codes.end()) {
+    std::string cmd = program;
     for (const std::string& a : args) cmd += " " + a;
     throw ToolError(cmd + " failed with exit status " + std::to_string(code));
   }
   return out;
 }
+
+namespace {
+
+std::string run_qpdf(const std::vector<std::string>& args) { return run_tool("qpdf", args, {0, 3}); }
 
 }  // namespace
 

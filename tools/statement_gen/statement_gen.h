@@ -68,7 +68,9 @@
 
 #include "statement_gen/canvas.h"
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/html_view.h"
 #include "statement_gen/part_layouts.h"
 #include "statement_gen/pdf_tools.h"
 #include "statement_gen/presets.h"
+#include "statement_gen/producers.h"
 #include "statement_gen/statement.h"
