@@ -68,6 +68,8 @@
 
 #include "statement_gen/canvas.h"
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/headings.h"
+#include "statement_gen/lettered_layouts.h"
 #include "statement_gen/part_layouts.h"
 #include "statement_gen/pdf_tools.h"
 #include "statement_gen/presets.h"
