@@ -64,7 +64,7 @@ std::vector<PartLayout> make_layouts() {
                "", 0});
   // Fourteen narrow columns: most headers wrap over two or three lines.
   v.push_back({"C", "PART C - Details of Tax Paid (other than TDS or TCS)", PartKind::flat,
-               {24, 34, 34, 44, 40, 40, 38, 38, 38, 46, 40, 48, 44, 36},
+               {22, 34, 34, 44, 40, 40, 36, 38, 36, 46, 40, 46, 42, 44},
                {{{"Sr. No."}, {"Major Head", "3"}, {"Minor Head", "2"}, {"Tax"}, {"Surcharge"}, {"Education Cess"},
                  {"Penalty"}, {"Interest"}, {"Others"}, {"Total Tax"}, {"BSR Code"}, {"Date of Deposit"},
                  {"Challan Serial  Number"}, {"Remarks**"}}},
