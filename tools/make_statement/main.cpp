@@ -8,6 +8,7 @@
 #include <string>
 
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/lettered_presets.h"
 #include "statement_gen/pdf_tools.h"
 #include "statement_gen/presets.h"
 #include "statement_gen/html_view.h"
@@ -27,9 +28,16 @@ Options:
                      large:           --pages pages, Part I filled with deductors
                      empty:           every part empty, back matter
                      no-tables:       one page of text lines, no tables
+                     lettered-2023:   an older statement (AY 2022-23, "Annual Tax Statement"):
+                                      Parts A to H all holding rows, a reversal -1250.00,
+                                      booking statuses U, P, M, O, Z beside F
+                     lettered-2016:   AY 2016-17, "Form 26AS" title: Parts A to G, Part E in
+                                      its AIR form, Part A over several pages
+                     lettered-2021-short: AY 2021-22, "Form 26AS" title: one deductor in Part A,
+                                      every other part empty, C, D, E and H on page 1
   --pages N          page count for --preset large (default 2000)
   --rules STYLE      stroked (0.1 pt lines, default) or filled (thin filled rectangles)
-  --wrong-total PART print the first party of PART (I, VI, ...) with a deposited total 100.00
+  --wrong-total PART print the first party of PART (I, VI, A, B, ...) with a deposited total 100.00
                      above the sum of its transactions, as a statement that does not add up
   --no-watermark     leave out the faint picture behind every page
   --rotate PAGES     rotate the given pages (qpdf range, e.g. 1 or 1-z) by 90 degrees
@@ -39,6 +47,7 @@ Options:
                      pdftocairo (the drawn PDF re-saved)
   --html FILE        also write the statement's HTML view (as chromium prints it)
   --expected FILE    also write the rows and header details a reader must find, as JSON
+                     ("layout": "numbered" or "lettered", "pages", "meta", "part_rows")
   -o, --output OUT   the PDF to write
   -h, --help         this text
 )";
@@ -64,7 +73,9 @@ void json_cell(std::ostream& os, const ReadCell& c) {
 void write_expected(const std::string& path, const Expected& e) {
   std::ofstream os(path);
   if (!os) throw OutputError("cannot write " + path);
-  os << "{\n \"pages\": " << e.pages << ",\n \"meta\": {";
+  os << "{\n \"layout\": ";
+  json_string(os, e.layout);
+  os << ",\n \"pages\": " << e.pages << ",\n \"meta\": {";
   bool first = true;
   for (const auto& [k, v] : e.meta) {
     os << (first ? "\n  " : ",\n  ");
@@ -158,6 +169,9 @@ int main(int argc, char** argv) {
     else if (preset == "large") s = large_statement(pages);
     else if (preset == "empty") s.sections = empty_parts();
     else if (preset == "no-tables") s = no_tables();
+    else if (preset == "lettered-2023") s = lettered_2023();
+    else if (preset == "lettered-2016") s = lettered_2016();
+    else if (preset == "lettered-2021-short") s = lettered_2021_short();
     else throw std::invalid_argument("unknown preset " + preset);
 
     if (!wrong_total.empty()) misprint_total(s, wrong_total);

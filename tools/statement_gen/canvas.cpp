@@ -20,22 +20,6 @@ constexpr double MARK_RAISE = 0.8;  // how far a mark's baseline sits above the 
 
 bool ascii_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v'; }
 
-// Length of the whitespace character starting at s[i] (one of the 29), or 0.
-std::size_t space_length(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) return 1;
-  auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-  if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-  if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
-  if (b == 0xE2 && at(1) == 0x80) {
-    const unsigned c = at(2);
-    if ((c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF) return 3;
-  }
-  if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
-  if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
 bool looks_like_amount(std::string_view s) {
   if (s.empty()) return false;
   std::size_t i = 0, digits = 0;
@@ -77,6 +61,21 @@ cairo_surface_t* make_picture(int seed) {
 }
 
 }  // namespace
+
+std::size_t space_length(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) return 1;
+  auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+  if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
+  if (b == 0xE2 && at(1) == 0x80) {
+    const unsigned c = at(2);
+    if ((c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF) return 3;
+  }
+  if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
+  if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
+  return 0;
+}
 
 std::string clean_text(std::string_view text) {
   std::string out;

@@ -225,4 +225,9 @@ class GridWriter {
 // Whitespace cleaning as a reader does it: runs of whitespace become one space, ends trimmed.
 std::string clean_text(std::string_view text);
 
+// Length in bytes of the whitespace character starting at s[i] (one of the 29 a reader counts:
+// ASCII 0x09-0x0D, 0x1C-0x20, U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F,
+// U+205F, U+3000), or 0.
+std::size_t space_length(std::string_view s, std::size_t i);
+
 }  // namespace form26as::gen

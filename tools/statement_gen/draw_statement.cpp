@@ -1,9 +1,10 @@
 #include "statement_gen/draw_statement.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 
+#include "statement_gen/back_matter_text.h"
+#include "statement_gen/lettered_layouts.h"
 #include "statement_gen/part_grid.h"
 #include "statement_gen/part_layouts.h"
 
@@ -17,16 +18,6 @@ constexpr double KEEP_WITH_NEXT = 48;  // a heading needs this much room for its
 
 const TextStyle BODY{7, false, BLACK};
 const TextStyle HEADING{7, true, DARK_BLUE};
-
-bool word_char(unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch >= 0x80; }
-
-// Length of a whitespace character at s[i] among the common ones (ASCII, no-break space).
-std::size_t sep_length(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b == '-' || b == ' ' || (b >= 0x09 && b <= 0x0D)) return 1;
-  if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) return 2;
-  return 0;
-}
 
 std::vector<double> scaled(const std::vector<double>& widths, double total) {
   const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
@@ -42,6 +33,8 @@ struct Drawer {
   DrawResult& out;
   double y = MARGIN_TOP;
   std::optional<std::string> current;
+  // Decided by the first heading line: only headings of that layout start parts afterwards.
+  enum class Family { undecided, numbered, lettered } family = Family::undecided;
   // Header details come only from page 1's tables above its first PART heading: an empty part's
   // header row ("Assessment Year", "Mode") below it must not overwrite them.
   bool heading_on_first_page = false;
@@ -83,12 +76,14 @@ struct Drawer {
     const TextBox box = c.text(text, x, y, st, align);
     std::string_view t = text;
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    if (t.substr(0, 4) == "PART") {
-      if (auto n = heading_numeral(t)) {
-        current = *n;
-        stopped = false;
-        if (box.page == 0) heading_on_first_page = true;
-      }
+    const std::optional<std::string> numeral = t.substr(0, 4) == "PART" ? heading_numeral(t) : std::nullopt;
+    const std::optional<std::string> letter = heading_letter(t);
+    if (family == Family::undecided && (numeral || letter)) family = numeral ? Family::numbered : Family::lettered;
+    const std::optional<std::string>& part = family == Family::lettered ? letter : numeral;
+    if (part) {
+      current = *part;
+      stopped = false;
+      if (box.page == 0) heading_on_first_page = true;
     } else if (t.substr(0, 19) == "Contact Information") {
       current.reset();
       stopped = true;
@@ -159,9 +154,7 @@ struct Drawer {
     if (!s.page_header) return;
     c.image(MARGIN_LEFT + 4, 38, 38, 38, 1);
     c.image(A4.width - MARGIN_RIGHT - 26, 40, 16, 36, 0);
-    y = 78;
-    line("Annual Tax Statement", A4.width / 2, TextStyle{12, true, BLACK}, Align::centre);
-    y = 98;
+    title_block();
     auto label = [](const char* text, int span = 1) {
       GridCell cell;
       cell.text = text;
@@ -194,6 +187,26 @@ struct Drawer {
     y += 8;
   }
 
+  // "Annual Tax Statement" alone; or "Form 26AS", its sub-title and the bullet under it.
+  void title_block() {
+    if (s.title == Title::annual_tax_statement) {
+      y = 78;
+      line("Annual Tax Statement", A4.width / 2, TextStyle{12, true, BLACK}, Align::centre);
+      y = 98;
+      return;
+    }
+    y = 44;
+    line("Form 26AS", A4.width / 2, TextStyle{12, true, BLACK}, Align::centre);
+    y = 62;
+    line("Annual Tax Statement under Section 203AA of the Income Tax Act, 1961", A4.width / 2,
+         TextStyle{9, true, BLACK}, Align::centre);
+    y = 80;
+    lines("\xE2\x80\xA2  See Section 203AA and second provision to Section 206C (5) of the Income Tax Act, 1961 and "
+          "Rule 31AB of Income Tax Rules, 1962",
+          BODY, Align::centre);
+    y += 6;
+  }
+
   void heading(const std::string& text) {
     ensure(KEEP_WITH_NEXT);
     lines(text, HEADING);
@@ -206,17 +219,21 @@ struct Drawer {
   }
 
   void part(const PartSection& p) {
-    const PartLayout* layout = part_layout(p.numeral);
+    const PartLayout* layout = any_layout(p.numeral, p.air_form);
     if (!layout) throw ShapeError("no layout for part \"" + p.numeral + "\" (use a TextSection and a GridSection)");
     heading(p.heading ? *p.heading : layout->heading);
     if (layout->kind == PartKind::nested) {
       lines("(All amount values are in INR)", TextStyle{6, false, BLACK}, Align::right);
       y += 1;
     }
-    GridWriter w = open_grid(layout->widths);
-    const bool empty = part_grid_rows(p, [&](GridRow row) { w.add(std::move(row)); });
+    GridWriter w = open_grid(layout->sized_by_content ? content_widths(*layout, p.rows) : layout->widths);
+    const bool empty = part_grid_rows(p, *layout, [&](GridRow row) { w.add(std::move(row)); });
     close_grid(w);
     if (empty) no_transactions();
+    if (!layout->note.empty()) {
+      y += 2;
+      lines(layout->note, BODY);
+    }
     if (layout->kind == PartKind::nested) {
       y += 2;
       lines("*Notes:", BODY);
@@ -226,6 +243,26 @@ struct Drawer {
       lines("2.Log on to TRACES as a taxpayer for the details.", BODY);
     }
     y += SECTION_GAP;
+  }
+
+  // Each column as wide as its widest value or its widest header word, plus padding.
+  std::vector<double> content_widths(const PartLayout& layout, const std::vector<Row>& rows) {
+    constexpr double PADDING = 8;
+    std::vector<double> widths;
+    for (const HeaderCell& h : layout.party_header.front()) {
+      double widest = h.mark.empty() ? 0 : c.text_width(h.mark, BODY);
+      std::size_t from = 0;
+      while (from <= h.text.size()) {
+        const std::size_t space = std::min(h.text.find(' ', from), h.text.size());
+        widest = std::max(widest, c.text_width(h.text.substr(from, space - from), BODY));
+        from = space + 1;
+      }
+      widths.push_back(widest + PADDING);
+    }
+    for (const Row& r : rows)
+      for (std::size_t i = 0; i < r.size() && i < widths.size(); ++i)
+        widths[i] = std::max(widths[i], c.text_width(r[i], BODY) + PADDING);
+    return widths;
   }
 
   void text(const TextSection& t) {
@@ -266,54 +303,36 @@ struct Drawer {
   }
 
   void back_matter() {
+    const BackMatterText t = back_matter_text(s);
     ensure(KEEP_WITH_NEXT);
     lines("Contact Information", HEADING);
     y += HEADING_GAP;
-    table({218, 347}, {{"Part of Annual Tax Statement", "Contact in case of any clarification"},
-                       {"I", "Deductor"}, {"II", "Deductor"}, {"III", "Deductor"}, {"IV", "Deductor"},
-                       {"V", "Buyer"}, {"VI", "Collector"}, {"VII", "Assessing Officer / Bank"},
-                       {"VIII", "NSDL / E-Filing/ Concerned Bank Branch"},
-                       {"IX", "E-Filing/ Concerned Bank Branch/Seller"}, {"X", "Deductor"}});
+    table({218, 347}, t.contact);
     y += 6;
     ensure(KEEP_WITH_NEXT);
-    lines("Legends used in Annual Tax Statement", HEADING);
+    lines("Legends used in " + t.document, HEADING);
     y += 4;
     lines("*Status Of Booking", TextStyle{7, true, BLACK});
     y += 2;
-    table({95, 157, 313},
-          {{"Legend", "Description", "Definition"},
-           {"U", "Unmatched", "The deductor has not deposited the tax, or the payment particulars given are wrong."},
-           {"M", "Matched", "The deductor has deposited the tax and the particulars agree with the bank's."},
-           {"P", "Provisional", "Credit is provisional; applies only to statements filed by Government deductors."},
-           {"F", "Final", "For non-government deductors: the bank's payment details agree with the statement."},
-           {"O", "Overbooked", "The payment agrees with the deposit, but the statement claims more than was "
-                               "deposited."},
-           {"Z", "Mismatch", "Not credited because of a mismatch."}});
+    table({95, 157, 313}, t.booking);
     lines("**Remarks", TextStyle{7, true, BLACK});
     y += 2;
-    table({95, 470}, {{"Legend", "Description"},
-                      {"'A'", "Challan corrected after upload by the bank"},
-                      {"'B'", "TDS / TCS statement corrected by the deductor"},
-                      {"'F'", "Certificate for lower or no deduction u/s 197"},
-                      {"'T'", "Transporter"}});
-    for (const char* f : {"# Total Tax Deducted includes TDS, Surcharge and Education Cess",
-                          "## Tax Deducted includes TDS, Surcharge and Education Cess",
-                          "+ Total Tax Collected includes TCS, Surcharge and Education Cess",
-                          "++ Tax Collected includes TCS, Surcharge and Education Cess",
-                          "*** Total TDS Deposited excludes amounts deposited as Fees and Interest"})
-      lines(f, BODY);
+    table({95, 470}, t.remarks);
+    for (const std::string& f : t.footnotes) lines(f, BODY);
     y += 6;
-    lines("Notes for Annual Tax Statement", HEADING);
+    lines("Notes for " + t.document, HEADING);
     y += 3;
-    for (const char* n : {"a. Amounts in brackets are reversals (negative entries).",
-                          "b. Credit of TDS/TCS is subject to verification by the Assessing Officer.",
-                          "c. Dates are shown as dd-MMM-yyyy."})
-      lines(n, BODY);
+    for (const std::string& n : t.notes) lines(n, BODY);
     y += 4;
+    for (const ReferenceTable& r : t.references) {
+      ensure(KEEP_WITH_NEXT);
+      lines(r.title, TextStyle{7, true, BLACK});
+      y += 2;
+      table(r.widths, r.rows);
+    }
     lines("Glossary", TextStyle{7, true, BLACK});
     y += 2;
-    table({140, 425}, {{"Abbreviation", "Description"}, {"AY", "Assessment Year"},
-                       {"TDS", "Tax Deducted at Source"}, {"TCS", "Tax Collected at Source"}});
+    table({140, 425}, t.glossary);
   }
 
   void run() {
@@ -335,48 +354,12 @@ struct Drawer {
     std::string page_text;
     for (const Placement* pl : first) page_text += pl->text + "\n";
     if (auto d = date_after_label(page_text)) out.expected.meta["Data updated till"] = *d;
+    out.expected.layout = family == Family::lettered ? "lettered" : "numbered";
     out.expected.pages = c.page_count();
   }
 };
 
 }  // namespace
-
-std::optional<std::string> heading_numeral(std::string_view text) {
-  for (std::size_t p = text.find("PART"); p != std::string_view::npos; p = text.find("PART", p + 1)) {
-    if (p > 0 && word_char(static_cast<unsigned char>(text[p - 1]))) continue;
-    std::size_t i = p + 4, seps = 0;
-    while (i < text.size()) {
-      const std::size_t n = sep_length(text, i);
-      if (!n) break;
-      i += n;
-      ++seps;
-    }
-    if (!seps) continue;
-    const std::size_t start = i;
-    while (i < text.size() && (text[i] == 'I' || text[i] == 'V' || text[i] == 'X')) ++i;
-    if (i == start) continue;
-    if (i < text.size() && word_char(static_cast<unsigned char>(text[i]))) continue;
-    return std::string(text.substr(start, i - start));
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> date_after_label(std::string_view text) {
-  static constexpr std::string_view LABEL = "Data updated till";
-  for (std::size_t p = text.find(LABEL); p != std::string_view::npos; p = text.find(LABEL, p + 1)) {
-    std::size_t i = p + LABEL.size();
-    while (i < text.size()) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) ++i;
-      else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) i += 2;
-      else break;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-')) ++i;
-    if (i > start) return std::string(text.substr(start, i - start));
-  }
-  return std::nullopt;
-}
 
 DrawResult draw_statement(const Statement& statement, const std::string& path, const DrawOptions& options) {
   CanvasOptions co;

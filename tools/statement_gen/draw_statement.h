@@ -2,8 +2,7 @@
 //
 //   DrawResult draw_statement(statement, path, options)  writes the PDF; returns what was drawn
 //   Expected expected_rows(statement)                    the same layout, measured only
-//   std::optional<std::string> heading_numeral(text)     the numeral a reader takes from a line
-//   std::optional<std::string> date_after_label(text)    the "Data updated till" value in a text
+//   (the heading and date rules a reader applies to lines: headings.h)
 #pragma once
 
 #include <map>
@@ -12,18 +11,25 @@
 #include <vector>
 
 #include "statement_gen/canvas.h"
+#include "statement_gen/headings.h"
 #include "statement_gen/statement.h"
 
 namespace form26as::gen {
 
-// What a correct reader gathers: each part's table rows in order (keys are the numerals of the
-// heading lines above the tables, "XI" included), and the header details of page 1 (keys
-// "Data updated till", "PAN", "Financial Year", "Assessment Year", "Name of Assessee", "Address";
-// a key is present only when found, its value absent when the label ends its row).
+// What a correct reader gathers: each part's table rows in order (keys are the numerals or
+// letters of the heading lines above the tables, "XI" and "B1" included), and the header details
+// of page 1 (keys "Data updated till", "PAN", "Financial Year", "Assessment Year",
+// "Name of Assessee", "Address"; a key is present only when found, its value absent when the
+// label ends its row).
+//
+// The statement's first heading line decides its layout: a numbered heading (PART-I) makes it
+// "numbered", a lettered one (PART A, Part D) "lettered", and then only that layout's headings
+// start parts. A line that is both counts as numbered; no heading at all reads as "numbered".
 struct Expected {
   std::map<std::string, std::vector<ReadRow>> part_rows{};
   std::map<std::string, ReadCell> meta{};
   int pages = 0;
+  std::string layout = "numbered";
 };
 
 // Where a free text line or a grid's page piece landed (grid cell text is not listed).
@@ -53,8 +59,5 @@ inline constexpr double CONTINUATION_TOP = 30;  // pages 2+: where content resum
 
 DrawResult draw_statement(const Statement& statement, const std::string& path, const DrawOptions& options = {});
 Expected expected_rows(const Statement& statement);
-
-std::optional<std::string> heading_numeral(std::string_view text);
-std::optional<std::string> date_after_label(std::string_view text);
 
 }  // namespace form26as::gen

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/lettered_layouts.h"
 #include "statement_gen/part_grid.h"
 
 namespace form26as::gen {
@@ -193,12 +194,12 @@ struct Writer {
   }
 
   void part(const PartSection& p) {
-    const PartLayout* layout = part_layout(p.numeral);
+    const PartLayout* layout = any_layout(p.numeral, p.air_form);
     if (!layout) throw ShapeError("no layout for part \"" + p.numeral + "\" (use a TextSection and a GridSection)");
     line(p.heading ? *p.heading : layout->heading, "heading");
     if (layout->kind == PartKind::nested) line("(All amount values are in INR)", "inr");
     open_table(layout->widths);
-    const bool empty = part_grid_rows(p, [&](GridRow r) { row(r); });
+    const bool empty = part_grid_rows(p, *layout, [&](GridRow r) { row(r); });
     os << "</table>\n";
     if (empty) line("No Transactions Present");
     if (layout->kind == PartKind::nested) {

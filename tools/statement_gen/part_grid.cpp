@@ -38,9 +38,8 @@ GridRow header_row(const HeaderRow& cells, Colour fill, Colour colour, bool bold
   return row;
 }
 
-bool part_grid_rows(const PartSection& p, const std::function<void(GridRow)>& add) {
-  const PartLayout* layout = part_layout(p.numeral);
-  if (!layout) throw ShapeError("no layout for part \"" + p.numeral + "\" (use a TextSection and a GridSection)");
+bool part_grid_rows(const PartSection& p, const PartLayout& part_layout, const std::function<void(GridRow)>& add) {
+  const PartLayout* layout = &part_layout;
   const std::size_t ncols = layout->widths.size();
   const std::vector<int> pspans = party_spans(*layout);
   const std::vector<int> tspans(ncols, 1);

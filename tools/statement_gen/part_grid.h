@@ -1,7 +1,7 @@
 // The rows of a part's grid as the portal lays them out, for any writer of the statement (the
 // cairo drawing, the HTML view).
 //
-//   bool part_grid_rows(part, add)   hands every row of the part's grid to add, in order
+//   bool part_grid_rows(part, layout, add)   hands every row of the part's grid to add, in order
 #pragma once
 
 #include <functional>
@@ -20,8 +20,8 @@ GridRow header_row(const HeaderRow& cells, Colour fill, Colour colour, bool bold
 // Hands the rows of the part's grid to add: per party its header, its row, the transaction
 // header and its transactions (a flat part: the header and its rows; an empty part: the header
 // rows and a blank row), then the Gross Total row where the part has one. Returns whether the
-// part is empty ("No Transactions Present" goes below the grid). Throws ShapeError for a part
-// without a layout or rows longer than the layout's.
-bool part_grid_rows(const PartSection& part, const std::function<void(GridRow)>& add);
+// part is empty ("No Transactions Present" goes below the grid). Throws ShapeError for rows longer
+// than the layout's.
+bool part_grid_rows(const PartSection& part, const PartLayout& layout, const std::function<void(GridRow)>& add);
 
 }  // namespace form26as::gen

@@ -3,6 +3,7 @@
 //
 //   const PartLayout* part_layout(numeral)   the layout of part I..X, or null
 //   const std::vector<PartLayout>& part_layouts()   all ten, in statement order
+//   (the lettered parts A..H: lettered_layouts.h)
 #pragma once
 
 #include <string>
@@ -23,12 +24,12 @@ using HeaderRow = std::vector<HeaderCell>;
 
 enum class PartKind {
   block,   // party header, party row, transaction header, transactions; per party
-  flat,    // one header row, then rows (Part VII)
-  nested,  // Part X: year header, year row, TAN header, TAN rows; per year
+  flat,    // one header row, then rows (Parts VII, C, D, E, H)
+  nested,  // Parts X and G: year header, year row, TAN header, TAN rows; per year
 };
 
 struct PartLayout {
-  std::string numeral;
+  std::string numeral;                 // "I".."X", or the letter "A".."H" ("A1", "A2")
   std::string heading;                 // as the portal prints it, spacing included
   PartKind kind = PartKind::block;
   std::vector<double> widths;          // relative column widths of the grid
@@ -36,6 +37,8 @@ struct PartLayout {
   std::vector<HeaderRow> txn_header;   // one row, or two for the challan parts V and IX
   std::string gross_label;             // empty: the part has no Gross Total row
   int gross_span = 0;                  // grid columns under the label
+  std::string note{};                  // a line drawn below the table, even when it is empty
+  bool sized_by_content = false;       // columns as wide as their longest texts, not `widths`
 };
 
 const std::vector<PartLayout>& part_layouts();

@@ -1,6 +1,7 @@
 // The statement model: what a generated statement holds, in the order it is drawn.
 //
 //   std::vector<Section> empty_parts()   all ten parts empty, then the back matter
+//   (lettered statements, Parts A to H: lettered_presets.h)
 #pragma once
 
 #include <functional>
@@ -26,19 +27,20 @@ struct Party {
 // One statement part drawn as the portal draws it, under its heading line, as one ruled grid.
 // Row lengths follow the part's layout (part_layouts.h); shorter rows are padded with "".
 struct PartSection {
-  std::string numeral{};              // "I" .. "X": picks the layout
+  std::string numeral{};              // "I" .. "X", or "A" .. "H" with "A1", "A2": picks the layout
   std::optional<std::string> heading{}; // the printed heading; default: the portal's heading
   std::vector<Party> parties{};       // block parts I-VI, VIII, IX and the years of Part X
   std::vector<Row> rows{};            // Part VII: the flat table's rows
-  Row gross{};                        // amounts of the Gross Total row (IV, V, VIII, IX)
+  Row gross{};                        // amounts of the Gross Total row (IV, V, VIII, IX, A2, F)
+  bool air_form = false;              // Part E: the older AIR form instead of the SFT form
   // Parties made on the fly while drawing (for very long statements): make_party(i) for
   // i in [0, generated_parties), drawn after `parties`.
   int generated_parties = 0;
   std::function<Party(int index)> make_party{};
 };
 
-// Free text lines, drawn one under another (wrapped to the page width). A line whose trimmed text
-// begins "PART" with a numeral, or "Contact Information", steers a reader as a heading or stop.
+// Free text lines, drawn one under another (wrapped to the page width). A part heading of the
+// statement's layout (headings.h) or "Contact Information" steers a reader as a heading or stop.
 struct TextSection {
   std::vector<std::string> lines{};
   TextStyle style{7, true, DARK_BLUE};
@@ -72,6 +74,13 @@ struct Section {
   Section(BackMatter) : kind(back_matter_kind) {}
 };
 
+// Which parts the back matter's contact table lists: I to X, or A to H.
+enum class Layout { numbered, lettered };
+
+// Page 1's title block: "Annual Tax Statement" alone, or "Form 26AS" with the sub-title and the
+// bullet naming Section 203AA (older statements). The back matter names the document the same way.
+enum class Title { annual_tax_statement, form_26as };
+
 struct Statement {
   std::string data_updated = "Data updated till 6-Jul-2025";  // raw; '\n' draws a second line
   std::string pan = "ABCPK1234D";
@@ -82,6 +91,8 @@ struct Statement {
   std::string address = "HOUSE 4, LAKE VIEW ROAD\nBHOPAL, MADHYA PRADESH, 462001";  // '\n': line break
   std::vector<Section> sections{};
   bool page_header = true;  // page 1's title, header table and notes; false: a page with no tables
+  Layout layout = Layout::numbered;
+  Title title = Title::annual_tax_statement;
 };
 
 // All ten parts as the portal draws an empty statement (every part empty), then the back matter.

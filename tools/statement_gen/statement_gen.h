@@ -40,6 +40,16 @@
 // IV 7/8, V 6/6, VI 6/9, VII -/9 (PartSection::rows), VIII 8/9, IX 7/8, X 9/9 (parties are years,
 // transactions are TAN rows). Gross Total amounts (PartSection::gross): IV 2, V 1, VIII 3, IX 2.
 //
+// Lettered statements (Parts A to H, AY 2022-23 and earlier): Statement::layout = Layout::lettered
+// (the back matter's contact rows A..H), Statement::title picks "Annual Tax Statement" or
+// "Form 26AS"; parts are named by letter: A 6/9, A1 6/8, A2 7/7, B 6/9, C -/14, D -/9,
+// E -/6 (-/9 with PartSection::air_form), F 8/8, G 9/9 (years and TAN rows), H -/7. Gross Total
+// amounts: A2 2, F 3. add_up(part) fills in serial numbers and sums (part_totals.h):
+//
+//   Statement s = lettered_2023();                     // or lettered_2016(), lettered_2021_short()
+//   Expected e = expected_rows(s);                     // e.layout == "lettered"
+//   e.part_rows.at("A2").back()[0] == "Gross Total Across Deductor(s)"
+//
 // Placing things exactly (low-level): every drawing reports where it landed, in points from the
 // page's top. A text line's top is its box top (baseline - ascent, as MuPDF measures a line); a
 // grid's top is its top rule's centre line.
@@ -68,8 +78,12 @@
 
 #include "statement_gen/canvas.h"
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/headings.h"
 #include "statement_gen/html_view.h"
+#include "statement_gen/lettered_layouts.h"
+#include "statement_gen/lettered_presets.h"
 #include "statement_gen/part_layouts.h"
+#include "statement_gen/part_totals.h"
 #include "statement_gen/pdf_tools.h"
 #include "statement_gen/presets.h"
 #include "statement_gen/producers.h"
