@@ -96,6 +96,7 @@ std::string json_report(const Outcome& outcome) {
                     ", \"output\": " + json_string(outcome.output);
   if (!outcome.result) return out + ", \"error\": " + json_string(outcome.error) + "}";
   const ConversionResult& r = *outcome.result;
+  out += ", \"layout\": " + json_string(std::string(r.layout->name));
   out += ", \"meta\": {";
   bool first = true;
   for (const auto& [key, value] : r.meta) {

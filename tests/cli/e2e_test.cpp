@@ -506,6 +506,132 @@ TEST_F(Cli, APdfWithoutAnyPartHeadingSaysItDoesNotLookLikeAStatement) {
   EXPECT_EQ(form26as({"letter.pdf", "-o", "book.xlsx", "--strict", "-q"}).status, 1);
 }
 
+// ---- older, lettered statements ------------------------------------------------------------
+
+// What a lettered statement must convert to, worked out from the statement as drawn.
+struct LetteredWant {
+  std::vector<json> summary;  // [part, parties, rows, total] in catalogue order
+  double credit = 0;
+  int nested_parties = 0;
+  std::vector<std::string> sheets;
+};
+
+// The index of the first header cell of a layout row that holds the phrase (case as written).
+int column_with(const gen::HeaderRow& header, const std::string& phrase) {
+  int col = 0;
+  for (const gen::HeaderCell& h : header) {
+    if (h.text.find(phrase) != std::string::npos) return col;
+    ++col;
+  }
+  return -1;
+}
+
+LetteredWant lettered_want(const gen::Statement& s) {
+  static const char* ORDER[] = {"A", "A1", "A2", "B", "C", "D", "E", "F", "G", "H"};
+  LetteredWant want;
+  want.sheets = {"Index"};
+  for (const char* id : ORDER) {
+    const gen::PartSection* part = nullptr;
+    for (const gen::Section& section : s.sections)
+      if (section.kind == gen::Section::part_kind && section.part.numeral == id) part = &section.part;
+    if (!part) continue;
+    const gen::PartLayout* layout = gen::any_layout(part->numeral, part->air_form);
+    const std::string p = id;
+    json total = nullptr;
+    int parties = 0, rows = 0;
+    if (p == "C" || p == "D" || p == "E" || p == "H") {
+      rows = static_cast<int>(part->rows.size());
+      if (p == "C") {
+        const int col = column_with(layout->party_header.front(), "Total Tax");
+        double sum = 0;
+        for (const gen::Row& r : part->rows) sum += std::stod(r.at(static_cast<std::size_t>(col)));
+        total = sum;
+      }
+    } else if (p == "G") {  // years, each followed by its TANs
+      double sum = 0;
+      for (const gen::Party& year : part->parties) {
+        rows += 1 + static_cast<int>(year.txns.size());
+        sum += std::stod(year.cells.back());
+      }
+      total = sum;
+    } else {
+      parties = static_cast<int>(part->parties.size());
+      int col = column_with(layout->party_header.front(), "Total TDS");
+      if (col < 0) col = column_with(layout->party_header.front(), "Total TCS");
+      double sum = 0;
+      // Party cells are one per header cell.
+      for (const gen::Party& party : part->parties) {
+        rows += static_cast<int>(party.txns.size());
+        sum += std::stod(party.cells.at(static_cast<std::size_t>(col)));
+      }
+      total = sum;
+      want.nested_parties += parties;
+      if (p == "A" || p == "A2" || p == "B") want.credit += sum;
+    }
+    if (rows == 0 && parties == 0) continue;
+    if (rows > 0) want.sheets.push_back("Part " + p);
+    const bool flat = p == "C" || p == "D" || p == "E" || p == "G" || p == "H";
+    want.summary.push_back(json::array({p, flat ? json("-") : json(parties), rows, total}));
+  }
+  if (want.nested_parties > 0) want.sheets.push_back("Consolidated");
+  return want;
+}
+
+TEST_F(Cli, LetteredStatementsConvertPartByPartWithTheirOwnCredit) {
+  const std::pair<const char*, gen::Statement> statements[] = {
+      {"lettered-2023", gen::lettered_2023()},
+      {"lettered-2016", gen::lettered_2016()},
+      {"lettered-2021-short", gen::lettered_2021_short()}};
+  for (const auto& [name, statement] : statements) {
+    SCOPED_TRACE(name);
+    const std::string pdf = std::string(name) + ".pdf", book = std::string(name) + ".xlsx";
+    gen::draw_statement(statement, (dir / pdf).string());
+    const LetteredWant want = lettered_want(statement);
+
+    const Ran r = form26as({pdf, "-o", book, "--json"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "");  // every check passes
+    const json got = json::parse(r.out)[0];
+    EXPECT_EQ(got["layout"], "lettered");
+    EXPECT_EQ(got["checks"]["failed"], json::array());
+    ASSERT_EQ(got["summary"].size(), want.summary.size()) << got["summary"].dump();
+    for (std::size_t i = 0; i < want.summary.size(); ++i) {
+      const json& row = got["summary"][i];
+      const json& w = want.summary[i];
+      EXPECT_EQ(row["part"], w[0]);
+      EXPECT_EQ(row["parties"], w[1]) << row.dump();
+      EXPECT_EQ(row["rows"], w[2]) << row.dump();
+      if (w[3].is_null()) {
+        EXPECT_TRUE(row["total"].is_null()) << row.dump();
+      } else {
+        EXPECT_NEAR(row["total"].get<double>(), w[3].get<double>(), 0.005) << row.dump();
+      }
+    }
+    EXPECT_NEAR(got["credit"].get<double>(), want.credit, 0.005);
+
+    const xlsx::Workbook wb = xlsx::read_xlsx((dir / book).string());
+    EXPECT_EQ(wb.names(), want.sheets);
+    EXPECT_EQ(wb.sheet("Part A").at("A1")->text, "PART A  |  Tax Deducted at Source  |  Credit");
+    const xlsx::Sheet& index = wb.sheet("Index");
+    bool labelled = false;
+    for (int row = 1; row <= index.last_row(); ++row) {
+      const xlsx::Cell* b = index.at(row, 2);
+      if (b && b->text == "TOTAL TAX CREDIT (Parts A + A2 + B)") {
+        labelled = true;
+        EXPECT_NEAR(index.at(row, 8)->number, want.credit, 0.005);
+      }
+    }
+    EXPECT_TRUE(labelled);
+    if (want.nested_parties > 0) {
+      const xlsx::Sheet& cons = wb.sheet("Consolidated");
+      // Title and header rows, one row per party, the TOTAL row, an empty row and the credit note.
+      EXPECT_EQ(cons.last_row(), 2 + want.nested_parties + 3);
+    }
+    const Ran text = form26as({pdf, "-o", book, "-q"});
+    EXPECT_NE(text.out.find("  Total Tax Credit (A+A2+B): "), std::string::npos) << text.out;
+  }
+}
+
 TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatementReplacingAnOldOne) {
   fs::create_directories(dir / "in");
   copy_in(drawn().rich, "in/Mein Auszug ₹.PDF");

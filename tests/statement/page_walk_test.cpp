@@ -125,6 +125,33 @@ TEST(HeaderDetails, LaterLabelWinsEvenAbsentAndLastCellGivesAbsent) {
   EXPECT_EQ(meta.count("PAN"), 0u);
 }
 
+TEST(LetteredHeading, HeadingTexts) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"PART A - Details of Tax Deducted at Source", "A"},
+      {"PART A1 - Details of Tax Deducted at Source for 15G / 15H", "A1"},
+      {"PART A2: Details of Tax Deducted at Source on Sale of Immovable Property", "A2"},
+      {"Part D - Details of Paid Refund", "D"},
+      {"Part E - Details of SFT Transaction", "E"},
+      {"Part G: TDS Defaults*(Processing of Defaults)", "G"},
+      {"PART-B", "B"},
+      {"PART \u2013 H - Details of Turnover as per GSTR-3B", "H"},  // an en dash
+      {"PART\u00A0C", "C"},                                          // a no-break space
+      {"PART B1 - something", "B1"},                                  // a part of its own
+      {"PART A12", std::nullopt},
+      {"PART AB", std::nullopt},
+      {"PART I", std::nullopt},
+      {"PART J", std::nullopt},
+      {"Part of Form 26AS", std::nullopt},
+      {"Part of Annual Tax Statement", std::nullopt},
+      {"PARTIAL", std::nullopt},
+      {"PARTA", std::nullopt},
+      {"part a", std::nullopt},
+      {"c. Tax Credits appearing in Part A, A1, A2 and B of Form 26AS", std::nullopt},
+      {"b. In Part C, details of tax paid", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(lettered_heading(text), expected) << text;
+}
+
 TEST(PageWalk, EventsInOrderAcrossPages) {
   struct Case {
     const char* name;
@@ -163,6 +190,21 @@ TEST(PageWalk, EventsInOrderAcrossPages) {
       {"a page without tables gives nothing",
        {page({{"PART-I", 10}}, {})},
        {}},
+      {"a lettered first heading makes the statement lettered; numbered headings are then text",
+       {page({{"PART A - Details of Tax Deducted at Source", 10}, {"PART-II", 50}, {"Part D - Details of Paid Refund", 80}},
+             {table_at(20, {{"a"}}), table_at(60, {{"still a"}}), table_at(90, {{"d"}})})},
+       {{"A", {"a", "still a"}}, {"D", {"d"}}}},
+      {"PART-B before any numbered heading is lettered",
+       {page({{"PART-B", 10}, {"PART-I", 50}}, {table_at(20, {{"b"}}), table_at(60, {{"b2"}})})},
+       {{"B", {"b", "b2"}}}},
+      {"a line that is both counts as numbered",
+       {page({{"PART A PART-II", 10}, {"PART B - TCS", 50}}, {table_at(20, {{"ii"}}), table_at(60, {{"ii2"}})})},
+       {{"II", {"ii", "ii2"}}}},
+      {"the notes' sentences that name lettered parts start none",
+       {page({{"PART A - TDS", 10}, {"Contact Information", 50}, {"c. Tax Credits appearing in Part A, A1, A2 and B", 60},
+              {"b. In Part C, details of tax paid", 80}},
+             {table_at(20, {{"a"}}), table_at(70, {{"notes"}}), table_at(90, {{"more"}})})},
+       {{"A", {"a"}}}},
   };
   for (const auto& c : cases) {
     WalkState state;

@@ -395,6 +395,20 @@ TEST_F(Window, FailedChecksWarnAndPointToTheIndexSheet) {
   EXPECT_EQ(app->summary_table()->topLevelItemCount(), 5);  // the figures are still shown
 }
 
+TEST_F(Window, ALetteredStatementNamesItsOwnCreditParts) {
+  ConversionResult result = sample_result();
+  result.layout = &LETTERED;
+  make(returning(result));
+  app->in_entry()->setText("/tmp/old.pdf");
+  app->out_entry()->setText("/tmp/old.xlsx");
+  app->start();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(app->credit_label()->text(), QString::fromUtf8("  Total Tax Credit (A + A2 + B):   ₹ 25,000.00  "));
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_TRUE(fake.boxes[0].text.contains(QString::fromUtf8("Total Tax Credit (A+A2+B): ₹ 25,000.00")))
+      << fake.boxes[0].text.toStdString();
+}
+
 TEST_F(Window, BlankOutputTakesTheDefaultOfTheTrimmedInput) {
   Calls calls;
   make(returning(sample_result(), &calls));
