@@ -91,22 +91,39 @@ CheckFailure failure(const PartChecks& c, std::string what, std::optional<double
 // The columns of the current upper-level record that its lower rows add up to. A party's
 // "Total X" pairs with the transactions' "X" (or a column of the same label); a year's amounts
 // pair with its TAN rows' columns of the same label.
-void pair_columns(PartChecks& c, const CompressedRow& lower_cols) {
-  c.pairs.clear();
-  c.sums.clear();
-  if (!c.upper) return;
-  const std::string& serial_col = c.upper->entries.front().first;
-  for (const auto& [key, value] : c.upper->entries) {
-    if (!real_of(value)) continue;
+// Works the pairing out once for each new pair of headers; statements repeat their headers for
+// every party, so this runs a handful of times per part.
+const PartChecks::Pairing& pairing_of(PartChecks& c, const Record& upper, const CompressedRow& lower_cols) {
+  PartChecks::Pairing& p = c.pairing;
+  bool same = p.lower_cols == lower_cols && p.upper_cols.size() == upper.entries.size();
+  for (std::size_t i = 0; same && i < upper.entries.size(); ++i) same = p.upper_cols[i] == upper.entries[i].first;
+  if (same) return p;
+  p = {};
+  p.lower_cols = lower_cols;
+  for (const auto& entry : upper.entries) p.upper_cols.push_back(entry.first);
+  const std::string& serial_col = upper.entries.front().first;
+  for (const std::string& key : p.upper_cols) {
+    const bool total = label_key(key).starts_with(TOTAL);
+    if (total) p.totals.push_back(key);
     if (is_flat(c)) {
       if (key == serial_col || key == c.part->nested_by) continue;
       for (const std::string& col : lower_cols) {
-        if (col == key) c.pairs.emplace_back(key, col);
+        if (col == key) p.pairs.emplace_back(key, col);
       }
-    } else if (label_key(key).starts_with(TOTAL)) {
+    } else if (total) {
       std::string col = paired_column(key, lower_cols);
-      if (!col.empty()) c.pairs.emplace_back(key, std::move(col));
+      if (!col.empty()) p.pairs.emplace_back(key, std::move(col));
     }
+  }
+  return p;
+}
+
+void pair_columns(PartChecks& c, const CompressedRow& lower_cols) {
+  c.pairs.clear();
+  c.sums.clear();
+  if (!c.upper || c.upper->entries.empty()) return;
+  for (const auto& pair : pairing_of(c, *c.upper, lower_cols).pairs) {
+    if (real_at(*c.upper, pair.first)) c.pairs.push_back(pair);  // only totals printed as numbers
   }
   c.sums.assign(c.pairs.size(), 0.0);
 }
@@ -148,8 +165,8 @@ void finish_upper(PartChecks& c) {
   if (!c.upper) return;
   for (std::size_t i = 0; i < c.pairs.size(); ++i) {
     const double printed = *real_at(*c.upper, c.pairs[i].first);
-    record_check(c.checks, same_to_the_paisa(printed, c.sums[i]),
-                 failure(c, c.pairs[i].second, printed, c.sums[i]));
+    const bool passed = same_to_the_paisa(printed, c.sums[i]);
+    record_check(c.checks, passed, passed ? CheckFailure{} : failure(c, c.pairs[i].second, printed, c.sums[i]));
   }
   if (c.next_lower > 1 || c.lower_break) record_check(c.checks, !c.lower_break, c.lower_break.value_or(CheckFailure{}));
   c.upper.reset();
@@ -164,10 +181,11 @@ void start_upper(PartChecks& c, const Record& record, const PartParser& parser) 
               is_flat(c) ? "Sr. No. of the rows" : "Sr. No. of the parties");
   c.next_lower = 1;
   c.lower_break.reset();
-  if (!is_flat(c)) {
-    for (const auto& [key, value] : record.entries) {
-      const std::optional<double> v = real_of(value);
-      if (!v || !label_key(key).starts_with(TOTAL)) continue;
+  if (!is_flat(c) && !record.entries.empty()) {
+    const CompressedRow no_cols;
+    for (const std::string& key : pairing_of(c, record, parser.txn_cols ? *parser.txn_cols : no_cols).totals) {
+      const std::optional<double> v = real_at(record, key);
+      if (!v) continue;
       auto it = std::find_if(c.party_totals.begin(), c.party_totals.end(), [&](const auto& t) { return t.first == key; });
       if (it == c.party_totals.end()) {
         c.party_totals.emplace_back(key, *v);

@@ -69,6 +69,12 @@ struct PartChecks {
   bool headers_checked = false;
   // The sums of the parties' "Total …" columns, for the gross total rows.
   std::vector<std::pair<std::string, double>> party_totals;
+  // The pairing worked out for the last pair of headers seen (every party repeats the same).
+  struct Pairing {
+    std::vector<std::string> upper_cols, lower_cols;
+    std::vector<std::pair<std::string, std::string>> pairs;  // upper column -> lower column
+    std::vector<std::string> totals;                         // the upper "Total …" columns
+  } pairing;
 };
 
 // Starts the checks of a part.
