@@ -57,10 +57,11 @@ void untrack_temp(const std::string& tmp) {
   }
 }
 
-// Async-signal-safe: no allocation, no lock, only unlink.
+// Async-signal-safe: no allocation, no lock, only unlink and rmdir (a folder goes when empty).
 void unlink_tracked() noexcept {
   for (int i = 0; i < TEMP_SLOTS; ++i) {
-    if (temp_used[i].load(std::memory_order_acquire)) ::unlink(temp_paths[i]);
+    if (!temp_used[i].load(std::memory_order_acquire)) continue;
+    if (::unlink(temp_paths[i]) != 0) ::rmdir(temp_paths[i]);
   }
 }
 
@@ -81,7 +82,27 @@ void remove_temps_on_signals() {
   }
 }
 
-void remove_open_temps() noexcept { unlink_tracked(); }
+void remove_open_temps() noexcept {
+  // Outside a signal handler a temporary folder goes with whatever it still holds.
+  for (int i = 0; i < TEMP_SLOTS; ++i) {
+    if (!temp_used[i].load(std::memory_order_acquire)) continue;
+    std::error_code ec;
+    fs::remove_all(temp_paths[i], ec);
+  }
+}
+
+std::string make_temp_folder_beside(const std::string& out_path) {
+  std::string pattern = (folder_of(fs::path(out_path)) / ".form26as-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) fail(out_path, std::strerror(errno));
+  track_temp(pattern);
+  return pattern;
+}
+
+void remove_temp_folder(const std::string& folder) noexcept {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  untrack_temp(folder);
+}
 
 void ensure_writable(const std::string& out_path) {
   if (out_path.empty()) throw WorkbookError("cannot write the workbook: no output path given");

@@ -15,6 +15,13 @@ std::string make_temp_beside(const std::string& out_path);
 // Renames tmp over out_path in one step (an existing file keeps the permissions it had).
 void commit_temp(const std::string& tmp, const std::string& out_path);
 
+// Creates a new empty hidden folder in out_path's folder, tracked like the temporary files (see
+// remove_open_temps), and gives its path. Fails with WorkbookError when the folder refuses it.
+std::string make_temp_folder_beside(const std::string& out_path);
+
+// Removes such a folder with whatever it holds; never fails.
+void remove_temp_folder(const std::string& folder) noexcept;
+
 // Removes tmp when it exists; never fails.
 void remove_temp(const std::string& tmp) noexcept;
 

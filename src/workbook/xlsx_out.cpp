@@ -8,6 +8,7 @@
 
 #include "text/text.h"
 #include "workbook/errors.h"
+#include "workbook/save.h"
 
 namespace form26as {
 
@@ -155,14 +156,15 @@ XlsxBook open_book(const std::string& file, const std::string& target) {
   book.target = target;
   // Streaming mode: the library writes each row to a temporary file of its sheet as soon as the
   // next row starts, so a long statement does not hold every cell in memory. Rows must then come
-  // in order, which write_sheet keeps. The temporary files go beside the output (a folder known
-  // to be writable, and not a RAM-backed /tmp); they are removed as soon as they are opened.
-  // The library keeps the folder's pointer and reads it when it adds a sheet: the text lives on
-  // the heap, where moving the book does not move it.
-  book.tmpdir = std::make_unique<std::string>(std::filesystem::path(file).parent_path().string());
+  // in order, which write_sheet keeps. The temporary files go into a hidden folder of their own
+  // beside the output (a folder known to be writable, and not a RAM-backed /tmp). The library
+  // removes each file just after creating it; the folder catches one caught in between (a program
+  // ended at that moment) and goes with the book. The library keeps the folder's pointer and reads
+  // it when it adds a sheet: the text lives on the heap, where moving the book does not move it.
+  book.tmpdir = std::make_unique<std::string>(make_temp_folder_beside(target));
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  options.tmpdir = book.tmpdir->empty() ? nullptr : book.tmpdir->data();
+  options.tmpdir = book.tmpdir->data();
   options.use_zip64 = LXW_FALSE;  // some readers reject ZIP64; a sheet stays far below 4 GB
   book.workbook = workbook_new_opt(file.c_str(), &options);
   if (!book.workbook) throw WorkbookError("cannot write " + target + ": the workbook could not be started");
@@ -302,12 +304,14 @@ void close_book(XlsxBook& book) {
   lxw_workbook* wb = book.workbook;
   book.workbook = nullptr;
   lxw_error error = workbook_close(wb);
+  remove_temp_folder(*book.tmpdir);
   if (error != LXW_NO_ERROR) throw WorkbookError("cannot write " + book.target + ": " + lxw_message(error));
 }
 
 void discard_book(XlsxBook& book) {
   if (book.workbook) lxw_workbook_free(book.workbook);
   book.workbook = nullptr;
+  if (book.tmpdir) remove_temp_folder(*book.tmpdir);
 }
 
 }  // namespace form26as
