@@ -6,18 +6,18 @@ std::vector<SummaryRow> summarize(const Tally& tally) {
   std::vector<SummaryRow> rows;
   for (const PartTally& part : tally.parts) {
     if (!has_records(part)) continue;
-    const PartSpec& spec = *part.part;
+    const PartSpec& entry = *part.part;
     SummaryRow row;
-    row.part = std::string(spec.id);
-    row.desc = std::string(spec.description);
-    if (is_flat(spec)) {
+    row.part = std::string(entry.id);
+    row.desc = std::string(entry.description);
+    if (is_flat(entry)) {
       row.parties = std::string("-");
     } else {
       row.parties = static_cast<std::int64_t>(part.parties);
     }
     row.rows = static_cast<std::int64_t>(part.transactions);
     row.total = part.total;
-    row.nature = std::string(nature_or_info(spec));
+    row.nature = std::string(nature_or_info(entry));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -18,6 +18,21 @@ constexpr std::array<double, 8> INDEX_WIDTHS = {17, 52, 20, 16, 16, 16, 16, 16};
 
 Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
 
+// A row of bordered cells from column A in the given font; amounts right-aligned in NUMFMT.
+template <std::size_t N>
+void write_cells(Sheet& sheet, int row, const std::array<Value, N>& values, const Font& font) {
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const int col = static_cast<int>(j) + 1;
+    set_value(sheet, row, col, values[j]);
+    set_font(sheet, row, col, font);
+    set_border(sheet, row, col);
+    if (is_real(values[j])) {
+      set_numfmt(sheet, row, col, NUMFMT);
+      set_alignment(sheet, row, col, RIGHT);
+    }
+  }
+}
+
 const std::vector<std::string> CHECK_HEADERS = {"Part", "Party", "Sr. No.", "Checked", "Printed", "Read"};
 
 // The checks' line at row, and below it a row per failed check kept, in red ink.
@@ -36,16 +51,7 @@ void write_checks(Sheet& sheet, int row, const Checks& checks) {
     ++row;
     const std::array<Value, 6> values = {
         Value(f.part), Value(f.party), f.sr ? Value(*f.sr) : Value(), Value(f.what), number(f.printed), number(f.read)};
-    for (std::size_t j = 0; j < values.size(); ++j) {
-      const int col = static_cast<int>(j) + 1;
-      set_value(sheet, row, col, values[j]);
-      set_font(sheet, row, col, failed_font());
-      set_border(sheet, row, col);
-      if (is_real(values[j])) {
-        set_numfmt(sheet, row, col, NUMFMT);
-        set_alignment(sheet, row, col, RIGHT);
-      }
-    }
+    write_cells(sheet, row, values, failed_font());
   }
   if (checks.failed > checks.failures.size()) {
     ++row;
@@ -104,16 +110,7 @@ Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks) {
         sum_value(sums.amount),
         sum_value(sums.tax),
         sum_value(sums.deposited)};
-    for (std::size_t j = 0; j < values.size(); ++j) {
-      const int col = static_cast<int>(j) + 1;
-      set_value(sheet, row, col, values[j]);
-      set_font(sheet, row, col, cell_font());
-      set_border(sheet, row, col);
-      if (is_real(values[j])) {
-        set_numfmt(sheet, row, col, NUMFMT);
-        set_alignment(sheet, row, col, RIGHT);
-      }
-    }
+    write_cells(sheet, row, values, cell_font());
     ++row;
   }
 

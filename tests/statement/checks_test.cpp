@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "statement/checks.h"
+#include "rows.h"
 #include "statement/records.h"
 #include "statement/tally.h"
 
@@ -9,11 +10,7 @@ using namespace form26as;
 
 namespace {
 
-RawRow cells(std::initializer_list<const char*> texts) {
-  RawRow row;
-  for (const char* t : texts) row.emplace_back(t);
-  return row;
-}
+using form26as::testing::cells;
 
 // Part I as the portal prints it: marks in the labels, spacing that differs between the levels.
 const RawRow PARTY = cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited",

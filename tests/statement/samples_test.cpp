@@ -51,10 +51,10 @@ TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
   }
 
   const PartSource source = memory_source(content.part_rows);
-  for (const PartSpec& spec : NUMBERED.parts) {
-    const std::string part(spec.id);
+  for (const PartSpec& entry : NUMBERED.parts) {
+    const std::string part(entry.id);
     std::vector<Record> parties, txns;
-    RecordReader reader = read_records(source, spec);
+    RecordReader reader = read_records(source, entry);
     for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
       (made == Made::party ? parties : txns).push_back(reader.record);
     }

@@ -1,6 +1,7 @@
 // Part rows tallied and summarized: counts, sums, each party's own transactions, the defaults total.
 #include <gtest/gtest.h>
 
+#include "rows.h"
 #include "statement/records.h"
 #include "statement/summary.h"
 #include "statement/tally.h"
@@ -9,11 +10,7 @@ using namespace form26as;
 
 namespace {
 
-RawRow cells(std::initializer_list<const char*> texts) {
-  RawRow row;
-  for (const char* t : texts) row.emplace_back(t);
-  return row;
-}
+using form26as::testing::cells;
 
 const RawRow PARTY_HEADER = cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total TDS Deposited"});
 const RawRow TXN_HEADER = cells({"Sr. No.", "Section", "TDS Deposited"});
