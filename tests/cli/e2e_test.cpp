@@ -612,6 +612,13 @@ TEST_F(Cli, LetteredStatementsConvertPartByPartWithTheirOwnCredit) {
     const xlsx::Workbook wb = xlsx::read_xlsx((dir / book).string());
     EXPECT_EQ(wb.names(), want.sheets);
     EXPECT_EQ(wb.sheet("Part A").at("A1")->text, "PART A  |  Tax Deducted at Source  |  Credit");
+    // Every record on its part's sheet: title and header rows, one row each, the TOTAL row.
+    for (const json& w : want.summary) {
+      const int rows = w[2].get<int>();
+      if (rows > 0) {
+        EXPECT_EQ(wb.sheet("Part " + w[0].get<std::string>()).last_row(), rows + 3) << w.dump();
+      }
+    }
     const xlsx::Sheet& index = wb.sheet("Index");
     bool labelled = false;
     for (int row = 1; row <= index.last_row(); ++row) {
