@@ -13,7 +13,7 @@ namespace form26as {
 
 // One row of the on-screen summary.
 struct SummaryRow {
-  std::string part;                                 // numeral
+  std::string part;                                 // the part's id ("I", "A2", …)
   std::string desc;                                 // the part's description
   std::variant<std::int64_t, std::string> parties;  // count, or "-" for a flat part
   std::int64_t rows = 0;                            // transaction records
