@@ -14,6 +14,7 @@
 #include "conversion/failures.h"
 #include "conversion/pdf_failures.h"
 #include "pdf/document.h"
+#include "../support/pdf_bytes.h"
 
 using namespace form26as;
 namespace fs = std::filesystem;
@@ -35,24 +36,7 @@ std::string worded_text(const Failure& failure) {
   return worded_text(failure, std::make_exception_ptr(failure));
 }
 
-// A PDF of the given objects (object 1 the catalog) with a correct cross-reference table.
-std::string pdf_file(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-}
+using form26as::testing::pdf_file;
 
 struct TempDir {
   fs::path path;

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/pdf_bytes.h"  // pdf_file
+
 struct _cairo;
 
 namespace form26as::pdf::testing {
+
+using form26as::testing::pdf_file;
 
 // How a table's rules are drawn.
 enum class RuleStyle { stroked, filled_thin };
@@ -43,9 +47,6 @@ std::string write_pdf(const std::string& name, const std::vector<std::function<v
 std::string temp_path(const std::string& name);
 // Writes bytes to a file in the temporary folder; returns its path.
 std::string write_file(const std::string& name, const std::string& bytes);
-// A PDF file from its objects' bodies (numbered from 1, the first being the catalogue), with a
-// correct cross-reference table.
-std::string pdf_file(const std::vector<std::string>& objects);
 // A stream object holding data compressed with /FlateDecode; extra entries go into its dictionary.
 std::string deflated_stream(const std::string& data, const std::string& extra = "");
 // A one-page A4 PDF written by hand around the given content stream, with Helvetica as /F1.
