@@ -12,6 +12,7 @@
 #include "statement/checks.h"
 #include "statement/summary.h"
 #include "statement/types.h"
+#include "statement/views.h"
 
 namespace form26as {
 
@@ -22,6 +23,9 @@ struct ConversionResult {
   std::vector<SummaryRow> rows;      // one per part with records, in the layout's order
   double credit = 0.0;               // the credit total, unrounded (the Index sheet rounds it)
   Checks checks;                     // the statement checked against its own totals
+  // The credit parts' deposits by booking status, letters in order (not_final() sums the ones
+  // not yet final, which may be refused on filing).
+  std::vector<StatusTotal> status;
 };
 
 // Called from the converting thread, once per page read: pages read so far, page count.
