@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
-  const Tally tally = build_workbook(NUMBERED, memory_source(rows), meta, out);
+  const Tally tally = build_workbook(NUMBERED, memory_source(rows), meta, out).tally;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   rusage usage{};

@@ -47,7 +47,8 @@ ConversionResult convert(const std::string& inp, const std::string& out,
     rethrow_worded(std::current_exception());
   }
   Checks checks = check_document(header.headings);
-  const Tally tally = build_workbook(*header.layout, source_of(store), header.meta, out, checks);
+  BuiltWorkbook built = build_workbook(*header.layout, source_of(store), header.meta, out, checks);
+  const Tally& tally = built.tally;
   merge_checks(checks, all_checks(tally));
   ConversionResult result;
   result.layout = header.layout;
@@ -55,6 +56,7 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   result.rows = summarize(tally);
   result.credit = credit_total(tally);
   result.checks = std::move(checks);
+  result.status = std::move(built.status);
   return result;
 }
 

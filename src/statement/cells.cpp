@@ -122,4 +122,16 @@ Value pick(const Record& record, std::span<const std::string_view> keywords) {
   return Absent{};
 }
 
+std::string label_key(std::string_view label) {
+  std::string out;
+  const std::string lower = to_lower(label);
+  for (std::size_t i = 0; i < lower.size();) {
+    const std::size_t start = i;
+    const char32_t c = next_code_point(lower, i);
+    if (is_whitespace(c) || c == U'#' || c == U'+' || c == U'*') continue;
+    out.append(lower, start, i - start);
+  }
+  return out;
+}
+
 }  // namespace form26as

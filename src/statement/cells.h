@@ -30,6 +30,11 @@ bool match_numeric(std::string_view text);
 // else comes back unchanged. A number beyond the range of a double stays text.
 Value to_number(const Value& value);
 
+// A column label as compared across producers and levels: lower case, without whitespace and
+// without the footnote marks (#, +, *), so "Total TDS Deposited***" and "total tds  deposited"
+// agree.
+std::string label_key(std::string_view label);
+
 // The value of the first entry whose lower-cased key contains any lower-cased keyword, or absent.
 Value pick(const Record& record, std::span<const std::string_view> keywords);
 inline Value pick(const Record& record, std::initializer_list<std::string_view> keywords) {

@@ -11,20 +11,6 @@
 namespace form26as {
 namespace {
 
-// A column label as compared across the two levels: lower case, without whitespace and without
-// the footnote marks (#, +, *), so "Total TDS Deposited***" and "total tds  deposited" agree.
-std::string label_key(std::string_view label) {
-  std::string out;
-  const std::string lower = to_lower(label);
-  for (std::size_t i = 0; i < lower.size();) {
-    const std::size_t start = i;
-    const char32_t c = next_code_point(lower, i);
-    if (is_whitespace(c) || c == U'#' || c == U'+' || c == U'*') continue;
-    out.append(lower, start, i - start);
-  }
-  return out;
-}
-
 constexpr std::string_view TOTAL = "total";
 
 // The transaction column a party column pairs with: "Total X" with "X", or with a column of the

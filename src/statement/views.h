@@ -97,8 +97,8 @@ std::vector<StatusTotal> status_totals(const ViewTally& views);
 // by its characters, so "192" < "194A" < "194C" < "1941" and "206C" < "206CL".
 bool section_less(std::string_view a, std::string_view b);
 
-// What a booking status letter means: "Final", "Overbooked", "Provisional", "Unmatched"; empty
-// for any other letter.
+// What a booking status letter means: "Final", "Overbooked", "Provisional", "Unmatched", and
+// "None printed" for an empty status; empty for any other letter.
 std::string_view status_meaning(std::string_view status);
 
 // The credit not booked final: the transactions and deposited amount of every status but "F".
@@ -121,6 +121,7 @@ struct PartyQuarterReader {
   FigureColumns columns;
   std::optional<int> fy_start;
   std::optional<PartyLine> pending;  // the party read ahead, whose transactions come next
+  QuarterSplit split;                // of the pending party's transactions so far
   bool done = false;
 };
 

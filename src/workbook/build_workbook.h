@@ -7,19 +7,28 @@
 #include "statement/records.h"  // PartSource
 #include "statement/tally.h"
 #include "statement/types.h"
+#include "statement/views.h"
 #include "workbook/errors.h"  // WorkbookError, the one failure of this folder
 #include "workbook/save.h"    // ensure_writable, to check the output path before a long run
 
 namespace form26as {
 
+// What a built workbook holds besides its sheets.
+struct BuiltWorkbook {
+  Tally tally;                      // every part's counts, sums and checks
+  std::vector<StatusTotal> status;  // the credit parts' deposits by booking status
+};
+
 // Reads every part of the layout from source, writes the Index sheet, one sheet per part with
-// transactions (in the layout's order) and the Consolidated sheet of the nested parts' parties,
-// and saves the workbook to out_path atomically: nothing is left at out_path on failure, and an
+// transactions (in the layout's order), the Consolidated sheet of the nested parts' parties, the
+// By Section sheet of the credit parts' sections and the By Quarter sheet of their parties (each
+// sheet only when it has rows), and saves the workbook to out_path atomically: nothing is left at out_path on failure, and an
 // existing file there stays untouched until the new one is complete. Gives the tally of every
-// part (the summary and the credit come from it).
+// part (the summary and the credit come from it) and the credit by booking status.
 //
 // Each part is read from source up to three times (to tally it and gather its columns, to write
-// its sheet, to write its parties on the Consolidated sheet), so the source must give the same
+// its sheet, to write its parties on the Consolidated sheet), a credit part four times (its
+// parties' quarters for the By Quarter sheet), so the source must give the same
 // rows each time; only counts and sums stay in memory and sheets go out in batches of rows, so a
 // long statement needs no more memory than a short one.
 //
@@ -28,7 +37,7 @@ namespace form26as {
 // records on a later reading, or a library error. Throws what the source throws.
 // document holds the checks made before the parts were read (the statement as a whole); the
 // Index sheet lists them with the parts' own.
-Tally build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
+BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                      const std::string& out_path, const Checks& document = {});
 
 }  // namespace form26as

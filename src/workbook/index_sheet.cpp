@@ -61,6 +61,26 @@ void write_checks(Sheet& sheet, int row, const Checks& checks) {
   }
 }
 
+// The header of the booking-status block, by column from A: under the part table's Part,
+// Description, Txn rows and Total Deposited columns.
+const std::array<std::string_view, 8> STATUS_HEADERS = {"Booking Status", "Meaning", "", "", "Transactions", "", "", "Deposited"};
+
+// The credit by booking status from row on: a header row, then a row per status. Gives the first
+// row below the block.
+int write_status(Sheet& sheet, int row, const std::vector<StatusTotal>& status) {
+  for (std::size_t j = 0; j < STATUS_HEADERS.size(); ++j) {
+    if (!STATUS_HEADERS[j].empty()) set_value(sheet, row, static_cast<int>(j) + 1, Value(std::string(STATUS_HEADERS[j])));
+  }
+  style_header(sheet, row, static_cast<int>(STATUS_HEADERS.size()));
+  for (const StatusTotal& s : status) {
+    ++row;
+    const std::array<Value, 8> values = {Value(s.status), Value(std::string(status_meaning(s.status))), Value(), Value(),
+                                         Value(s.transactions), Value(), Value(), Value(s.deposited)};
+    write_cells(sheet, row, values, cell_font());
+  }
+  return row + 1;
+}
+
 }  // namespace
 
 double round2(double x) {
@@ -71,7 +91,7 @@ double round2(double x) {
   return rounded;
 }
 
-Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks) {
+Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks, const std::vector<StatusTotal>& status) {
   Sheet sheet = make_sheet("Index");
 
   merge(sheet, Range{1, 1, 1, 6});
@@ -124,7 +144,9 @@ Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks) {
   set_alignment(sheet, credit_row, 8, RIGHT);
   box(sheet, credit_row, 2, credit_row, 8);
 
-  write_checks(sheet, credit_row + 2, checks);
+  int below = credit_row + 2;
+  if (!status.empty()) below = write_status(sheet, below, status) + 1;
+  write_checks(sheet, below, checks);
 
   for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j) set_column_width(sheet, static_cast<int>(j) + 1, INDEX_WIDTHS[j]);
   return sheet;

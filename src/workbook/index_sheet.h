@@ -3,6 +3,7 @@
 
 #include "statement/tally.h"
 #include "statement/types.h"
+#include "statement/views.h"
 #include "workbook/sheet.h"
 
 namespace form26as {
@@ -13,7 +14,10 @@ double round2(double x);
 // The Index sheet of a tallied statement and its header details: the details present (in
 // DETAIL_KEYS order), one row per part with records, and the layout's credit heading with the
 // credit total rounded to two decimals.
-// Below the credit: the checks' line ("Checks: 12 passed") and a row per failed check kept, in red.
-Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks = {});
+// Below the credit: when status holds any, the credit parts' deposits by booking status (a header
+// row, then per status its letter, meaning, transactions and deposited amount); below that the
+// checks' line ("Checks: 12 passed") and a row per failed check kept, in red.
+Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks = {},
+                  const std::vector<StatusTotal>& status = {});
 
 }  // namespace form26as

@@ -146,7 +146,8 @@ constexpr std::size_t ROWS_PER_BATCH = 4096;
 
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
                         std::size_t count, const RowSource& row_source, const std::string& title,
-                        const RowsDone& rows_done, std::optional<int> upper_col) {
+                        const RowsDone& rows_done, std::optional<int> upper_col,
+                        const std::vector<bool>& text_only) {
   const int n = static_cast<int>(headers.size());
   const long long needed = start_row + 1 + static_cast<long long>(count) + (count > 0 ? 1 : 0);
   if (needed > MAX_ROWS) {
@@ -199,7 +200,10 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
     for (int j = 1; j <= n; ++j) {
       auto k = static_cast<std::size_t>(j - 1);
       Value& v = values[k];
-      if (const auto* text = std::get_if<std::string>(&v); !text || may_be_number(*text)) v = to_number(v);
+      const bool keep_text = k < text_only.size() && text_only[k];
+      if (const auto* text = std::get_if<std::string>(&v); !keep_text && (!text || may_be_number(*text))) {
+        v = to_number(v);
+      }
       if (auto w = width_count(v); w && *w > widths[k]) widths[k] = *w;
       if (const auto* real = std::get_if<double>(&v)) {
         numeric[k] = true;

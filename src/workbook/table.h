@@ -40,10 +40,13 @@ void box(Sheet& sheet, int r1, int c1, int r2, int c2);
 // rows_done, when given, is called after every batch of data rows. Each column that holds a real
 // number gets a TOTAL cell: the SUM of its data rows or, when upper_col (1-based) is given, the
 // SUMIFS over the rows whose upper_col cell is not empty, each with the result it computes.
+// A text that reads as a plain number is written as that number, except in the columns whose
+// entry in text_only (by column, from the first; missing entries count as false) is true.
 // Throws WorkbookError when the table would not fit in a sheet.
 TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
                         std::size_t count, const RowSource& row, const std::string& title,
-                        const RowsDone& rows_done = {}, std::optional<int> upper_col = std::nullopt);
+                        const RowsDone& rows_done = {}, std::optional<int> upper_col = std::nullopt,
+                        const std::vector<bool>& text_only = {});
 
 // The shortest decimal text that reads back as x: ".0" on whole values, exponent form
 // ("1e+16", "1e-05") below 0.0001 and from 1e16 in magnitude.

@@ -299,6 +299,7 @@ void expect_workbook(const fs::path& path, const Want& want) {
   for (const PartWant& p : want.parts)
     if (p.rows > 0) sheets.push_back("Part " + p.numeral);
   if (want.block_parties > 0) sheets.push_back("Consolidated");
+  if (want.credit != 0) sheets.insert(sheets.end(), {"By Section", "By Quarter"});  // the credit parts' views
   ASSERT_EQ(book.names(), sheets);
 
   for (const PartWant& p : want.parts) {
@@ -574,6 +575,7 @@ LetteredWant lettered_want(const gen::Statement& s) {
     want.summary.push_back(json::array({p, flat ? json("-") : json(parties), rows, total}));
   }
   if (want.nested_parties > 0) want.sheets.push_back("Consolidated");
+  if (want.credit != 0) want.sheets.insert(want.sheets.end(), {"By Section", "By Quarter"});  // the credit parts' views
   return want;
 }
 

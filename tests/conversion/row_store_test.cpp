@@ -62,7 +62,7 @@ TEST(RowStore, BuildsTheSameWorkbookAsRowsInMemory) {
   const PartRows rows = basic_rows();
   RowStore store = open_row_store(dir.file("stored.xlsx"));
   for (const auto& [numeral, part] : rows) store_rows(store, numeral, part);
-  const Tally stored = build_workbook(NUMBERED, source_of(store), {}, dir.file("stored.xlsx"));
+  const Tally stored = build_workbook(NUMBERED, source_of(store), {}, dir.file("stored.xlsx")).tally;
   const Built in_memory = build(rows, {}, dir.file("memory.xlsx"));
 
   EXPECT_EQ(credit_total(stored), in_memory.credit);

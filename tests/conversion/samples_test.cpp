@@ -156,7 +156,10 @@ class Samples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Samples, SheetsInOrder) {
   const Converted& c = converted(GetParam());
-  EXPECT_EQ(c.book.names(), c.expected["sheets"].get<std::vector<std::string>>());
+  // The samples list the sheets up to Consolidated; the views of the credit parts come after it.
+  std::vector<std::string> sheets = c.expected["sheets"].get<std::vector<std::string>>();
+  sheets.insert(sheets.end(), {"By Section", "By Quarter"});
+  EXPECT_EQ(c.book.names(), sheets);
 }
 
 TEST_P(Samples, PartSheets) {

@@ -65,7 +65,7 @@ struct Built {
 };
 inline Built build(const PartRows& rows, const Meta& meta, const std::string& path) {
   Built b;
-  b.tally = build_workbook(NUMBERED, memory_source(rows), meta, path);
+  b.tally = build_workbook(NUMBERED, memory_source(rows), meta, path).tally;
   b.credit = credit_total(b.tally);
   return b;
 }

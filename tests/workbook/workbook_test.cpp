@@ -1,6 +1,8 @@
 // build_workbook end to end on hand-made part rows, read back from the saved file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -102,7 +104,9 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
   for (const auto& [key, value] : want["meta"].items()) meta[key] = value.get<std::string>();
 
   Built b = build(basic_rows(), meta);
-  EXPECT_EQ(b.book.names(), want["sheets"].get<std::vector<std::string>>());
+  std::vector<std::string> sheets = want["sheets"].get<std::vector<std::string>>();
+  sheets.insert(sheets.end(), {"By Section", "By Quarter"});
+  EXPECT_EQ(b.book.names(), sheets);
   EXPECT_NEAR(b.result.credit, want["credit"].get<double>(), 0.005);
   for (const auto& [name, sheet] : want["part_sheets"].items()) expect_table(b.book.sheet(name), sheet);
 
@@ -295,6 +299,11 @@ TEST(BuildWorkbook, PartEdgeCases) {
     std::vector<std::string> names = {"Index"};
     if (!c.headers.empty()) names.push_back(sheet_name);
     if (!c.txn_counts.empty()) names.push_back("Consolidated");
+    // A credit part's transactions with a Section column give By Section; its parties By Quarter.
+    const bool credit = c.numeral == "I" || c.numeral == "IV";
+    const bool sections = std::find(c.headers.begin(), c.headers.end(), "Section") != c.headers.end();
+    if (credit && sections) names.push_back("By Section");
+    if (credit && !c.txn_counts.empty()) names.push_back("By Quarter");
     EXPECT_EQ(b.book.names(), names);
     if (!c.headers.empty()) {
       const auto& s = b.book.sheet(sheet_name);
@@ -405,7 +414,8 @@ TEST(BuildWorkbook, IndexWithAllDetailsAndFourParts) {
                      {"Name of Assessee", "R K"},       {"Address", "12345"}};
   Built b = build(rows, meta);
   const auto& s = b.book.sheet("Index");
-  EXPECT_EQ(b.book.names(), (std::vector<std::string>{"Index", "Part I", "Part II", "Part X", "Consolidated"}));
+  EXPECT_EQ(b.book.names(), (std::vector<std::string>{"Index", "Part I", "Part II", "Part X", "Consolidated",
+                                                      "By Section", "By Quarter"}));
 
   const auto* title = s.at("A1");
   EXPECT_EQ(title->text, "FORM 26AS  -  ANNUAL TAX STATEMENT");
