@@ -86,6 +86,14 @@ std::string text_report(const Outcome& outcome) {
     }
   }
   out += "  " + std::string(r.layout->credit_short) + " " + inr(r.credit) + "\n";
+  if (!r.status.empty()) {
+    out += "  Booking status" + pad("Txns", 17, true) + pad("Deposited", 20, true) + "\n";
+    for (const StatusTotal& s : r.status) {
+      const std::string letter = s.status.empty() ? "-" : s.status;
+      out += "    " + pad(letter, 3) + pad(std::string(status_meaning(s.status)), 14) +
+             pad(std::to_string(s.transactions), 12, true) + pad(inr(s.deposited), 20, true) + "\n";
+    }
+  }
   out += "  " + checks_line(r.checks) + "\n";
   out += "  Saved to: " + outcome.output + "\n";
   return out;
@@ -129,6 +137,13 @@ std::string json_report(const Outcome& outcome) {
     out += ", \"nature\": " + json_string(row.nature) + "}";
   }
   out += "], \"credit\": " + json_number(r.credit);
+  out += ", \"status\": {";
+  for (std::size_t i = 0; i < r.status.size(); ++i) {
+    const StatusTotal& s = r.status[i];
+    out += (i ? ", " : "") + json_string(s.status) + ": {\"transactions\": " + std::to_string(s.transactions) +
+           ", \"deposited\": " + json_number(s.deposited) + "}";
+  }
+  out += "}";
   out += ", \"checks\": {\"passed\": " + std::to_string(r.checks.made - r.checks.failed) + ", \"failed\": [";
   for (std::size_t i = 0; i < r.checks.failures.size(); ++i) {
     const CheckFailure& f = r.checks.failures[i];

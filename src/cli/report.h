@@ -16,10 +16,12 @@ struct Outcome {
   std::string error;
 };
 
-// A readable summary of one converted statement: details, per-part rows, credit, output path.
+// A readable summary of one converted statement: details, per-part rows, credit, the credit by
+// booking status (a status printed empty shows as "-"), checks, output path.
 std::string text_report(const Outcome& outcome);
 
-// One statement's outcome as a JSON object.
+// One statement's outcome as a JSON object; "status" maps each booking status found in the credit
+// parts (as printed, "" when empty) to its transactions and deposited amount.
 std::string json_report(const Outcome& outcome);
 
 // A JSON string literal for text (UTF-8 kept, control characters escaped).
