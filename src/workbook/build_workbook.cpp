@@ -47,70 +47,75 @@ void write_part_sheet(XlsxBook& book, const Layout& layout, const PartSource& so
 
 bool is_nested(const PartTally& part) { return !is_flat(*part.part); }
 
-// Third reading, of the nested parts' parties only: the Consolidated sheet, in batches of rows.
-void write_consolidated_sheet(XlsxBook& book, const PartSource& source, const Tally& tally) {
-  std::size_t count = 0;
-  for (const PartTally& part : tally.parts) count += is_nested(part) ? part.parties : 0;
-  if (count == 0) return;
-  SheetStream stream = start_sheet(book, add_sheet(book, "Consolidated"));
-  std::size_t k = 0;      // the part being read
-  std::size_t party = 0;  // the party of that part
-  std::optional<RecordReader> reader;
-  Record record;
-  auto next = [&]() -> const Record& {
-    for (; k < tally.parts.size(); ++k, reader.reset(), party = 0) {
-      const PartTally& part = tally.parts[k];
-      if (!is_nested(part)) continue;
-      if (!reader) reader = read_records(source, *part.part);
-      Made made = next_record(*reader);
-      while (made == Made::transaction) made = next_record(*reader);
-      if (made == Made::party && party < part.party_transactions.size()) {
-        record = consolidated_record(*part.part, party_line(reader->record), part.party_transactions[party++]);
-        return record;
+bool is_credit_nested(const PartTally& part) { return is_credit(*part.part) && is_nested(part); }
+
+// A sheet written in batches of rows as its reading goes.
+struct StreamedSheet {
+  SheetStream stream;
+  Sheet sheet;
+  RowsDone rows_done() {
+    return [this](Sheet& s, int through_row) { write_rows(stream, s, through_row); };
+  }
+  void finish() {
+    sheet.gridlines = true;
+    finish_sheet(stream, std::move(sheet));
+  }
+};
+
+// Third reading, of the nested parts' parties: the Consolidated sheet and, from the same reading
+// of the credit parts, the By Quarter sheet of each party's own transactions by quarter; between
+// them the By Section sheet, from the sums the tally gathered. Each sheet only when it has rows.
+void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& tally, const ViewTally& views) {
+  std::size_t parties = 0, credit_parties = 0;
+  for (const PartTally& part : tally.parts) {
+    parties += is_nested(part) ? part.parties : 0;
+    credit_parties += is_credit_nested(part) ? part.parties : 0;
+  }
+  // The library writes the sheets in the order they are added; each is filled in its own time.
+  std::optional<StreamedSheet> consolidated, quarters;
+  if (parties > 0) consolidated.emplace(StreamedSheet{start_sheet(book, add_sheet(book, "Consolidated")), make_sheet("Consolidated")});
+  const std::vector<SectionRow> sections = section_rows(views);
+  if (!sections.empty()) {
+    Sheet sheet = section_sheet(sections, views.fy_start);
+    sheet.gridlines = true;
+    write_sheet(book, add_sheet(book, "By Section"), std::move(sheet));
+  }
+  if (credit_parties > 0) quarters.emplace(StreamedSheet{start_sheet(book, add_sheet(book, "By Quarter")), make_sheet("By Quarter")});
+  if (!consolidated) return;
+
+  ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, consolidated->rows_done());
+  std::optional<TableWriter> by_quarter;
+  if (quarters) by_quarter = start_quarter_sheet(quarters->sheet, credit_parties, views.fy_start, quarters->rows_done());
+  auto fewer = [&book]() {
+    return WorkbookError("cannot write " + book.target + ": the parts gave fewer parties on their last reading");
+  };
+  for (const PartTally& part : tally.parts) {
+    if (!is_nested(part)) continue;
+    const std::size_t count = part.party_transactions.size();
+    if (is_credit_nested(part)) {
+      PartyQuarterReader reader = read_party_quarters(source, *part.part, views.fy_start);
+      PartyQuarters party;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!next_party_quarters(reader, party)) throw fewer();
+        add_consolidated(cons, consolidated_record(*part.part, party.party, part.party_transactions[i]));
+        add_party_quarters(*by_quarter, *part.part, party);
+      }
+    } else {
+      RecordReader reader = read_records(source, *part.part);
+      for (std::size_t i = 0; i < count; ++i) {
+        Made made = next_record(reader);
+        while (made == Made::transaction) made = next_record(reader);
+        if (made != Made::party) throw fewer();
+        add_consolidated(cons, consolidated_record(*part.part, party_line(reader.record), part.party_transactions[i]));
       }
     }
-    throw WorkbookError("cannot write " + book.target + ": the parts gave fewer parties on their last reading");
-  };
-  Sheet sheet = consolidated_sheet(count, next, [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
-  sheet.gridlines = true;
-  finish_sheet(stream, std::move(sheet));
-}
-
-bool has_parties_for_quarters(const PartTally& part) { return is_credit(*part.part) && !is_flat(*part.part); }
-
-// The By Section sheet, from the sums gathered while the parts were tallied.
-void write_section_sheet(XlsxBook& book, const ViewTally& views) {
-  const std::vector<SectionRow> rows = section_rows(views);
-  if (rows.empty()) return;
-  Sheet sheet = section_sheet(rows, views.fy_start);
-  sheet.gridlines = true;
-  write_sheet(book, add_sheet(book, "By Section"), std::move(sheet));
-}
-
-// A fourth reading, of the credit parts only: each party with its own transactions' quarters,
-// one party at a time, for the By Quarter sheet.
-void write_quarter_sheet(XlsxBook& book, const PartSource& source, const Tally& tally, std::optional<int> fy_start) {
-  std::size_t count = 0;
-  for (const PartTally& part : tally.parts) count += has_parties_for_quarters(part) ? part.parties : 0;
-  if (count == 0) return;
-  SheetStream stream = start_sheet(book, add_sheet(book, "By Quarter"));
-  std::size_t k = 0;
-  std::optional<PartyQuarterReader> reader;
-  PartyQuarters party;
-  auto next = [&](const PartSpec*& part) -> const PartyQuarters& {
-    for (; k < tally.parts.size(); ++k, reader.reset()) {
-      if (!has_parties_for_quarters(tally.parts[k])) continue;
-      if (!reader) reader = read_party_quarters(source, *tally.parts[k].part, fy_start);
-      if (next_party_quarters(*reader, party)) {
-        part = tally.parts[k].part;
-        return party;
-      }
-    }
-    throw WorkbookError("cannot write " + book.target + ": the credit parts gave fewer parties on their last reading");
-  };
-  Sheet sheet = quarter_sheet(count, next, fy_start, [&](Sheet& s, int through_row) { write_rows(stream, s, through_row); });
-  sheet.gridlines = true;
-  finish_sheet(stream, std::move(sheet));
+  }
+  finish_consolidated(cons);
+  consolidated->finish();
+  if (quarters) {
+    finish_quarter_sheet(*by_quarter);
+    quarters->finish();
+  }
 }
 
 }  // namespace
@@ -136,9 +141,7 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   for (std::size_t k = 0; k < tally.parts.size(); ++k) {
     if (tally.parts[k].transactions > 0) write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
   }
-  write_consolidated_sheet(book, source, tally);
-  write_section_sheet(book, views);
-  write_quarter_sheet(book, source, tally, views.fy_start);
+  write_party_sheets(book, source, tally, views);
   std::vector<StatusTotal> status = status_totals(views);
 
   Checks checks = document;

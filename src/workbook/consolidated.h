@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "statement/types.h"
-#include "workbook/part_sheet.h"  // NextRecord
-#include "workbook/sheet.h"
 #include "statement/tally.h"
+#include "statement/types.h"
+#include "workbook/sheet.h"
+#include "workbook/table.h"
 
 namespace form26as {
 
@@ -18,9 +18,22 @@ const std::vector<std::string>& consolidated_headers();
 // of transactions listed under it.
 Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions);
 
-// The sheet "Consolidated" of count consolidated records taken one by one from next, in part,
-// then party order: table, widths, panes, filter, and the SUMIF credit note below it.
+// The Consolidated sheet being written record by record.
+struct ConsolidatedTable {
+  TableWriter table;
+  double credit = 0.0;  // the deposited totals of the rows whose nature is "Credit", as added
+};
+
+// Starts the sheet "Consolidated" (sheet must be make_sheet("Consolidated") and stay in place
+// until finished) for count records: title, headers, and the filter over header and data rows.
 // rows_done, when given, gets the data rows in batches as they are finished (see write_table).
-Sheet consolidated_sheet(std::size_t count, const NextRecord& next, const RowsDone& rows_done = {});
+ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, const RowsDone& rows_done = {});
+
+// Adds the next record, in part, then party order. Throws WorkbookError beyond the count.
+void add_consolidated(ConsolidatedTable& table, const Record& record);
+
+// The TOTAL row, widths, panes, and the SUMIF credit note below the table. Throws WorkbookError
+// when fewer records were added than announced.
+void finish_consolidated(ConsolidatedTable& table);
 
 }  // namespace form26as

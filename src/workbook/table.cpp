@@ -144,10 +144,9 @@ std::optional<int> width_count(const Value& value) {
 // enough that the calls cost nothing.
 constexpr std::size_t ROWS_PER_BATCH = 4096;
 
-TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
-                        std::size_t count, const RowSource& row_source, const std::string& title,
-                        const RowsDone& rows_done, std::optional<int> upper_col,
-                        const std::vector<bool>& text_only) {
+TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers, std::size_t count,
+                        const std::string& title, RowsDone rows_done, std::optional<int> upper_col,
+                        std::vector<bool> text_only) {
   const int n = static_cast<int>(headers.size());
   const long long needed = start_row + 1 + static_cast<long long>(count) + (count > 0 ? 1 : 0);
   if (needed > MAX_ROWS) {
@@ -164,79 +163,101 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
   set_alignment(sheet, title_row, 1, LEFT_CENTRED);
   set_row_height(sheet, title_row, 22);
 
+  TableWriter t;
+  t.sheet = &sheet;
+  t.n = n;
+  t.count = count;
+  t.header_row = start_row + 1;
+  t.first_data = t.header_row + 1;
+  t.rows_done = std::move(rows_done);
+  t.upper_col = upper_col;
+  t.text_only = std::move(text_only);
+  t.text_only.resize(static_cast<std::size_t>(n), false);
+
   // Header row.
-  const int header_row = start_row + 1;
-  std::vector<int> widths(static_cast<std::size_t>(n));
+  t.widths.resize(static_cast<std::size_t>(n));
   for (int j = 1; j <= n; ++j) {
     const std::string& header = headers[static_cast<std::size_t>(j - 1)];
-    set_value(sheet, header_row, j, Value(header));
-    widths[static_cast<std::size_t>(j - 1)] = static_cast<int>(code_points(header));
+    set_value(sheet, t.header_row, j, Value(header));
+    t.widths[static_cast<std::size_t>(j - 1)] = static_cast<int>(code_points(header));
   }
-  style_header(sheet, header_row, n);
+  style_header(sheet, t.header_row, n);
 
-  // Data rows. Every data cell is new, so its whole style is known up front.
-  const std::uint32_t number_style =
-      intern_style(sheet, style_with(cell_font(), std::nullopt, true, RIGHT, NUMFMT));
-  const std::uint32_t other_style =
-      intern_style(sheet, style_with(cell_font(), std::nullopt, true, LEFT_CENTRED, std::nullopt));
-  std::vector<bool> numeric(static_cast<std::size_t>(n), false);
-  std::vector<double> sums(static_cast<std::size_t>(n), 0.0);  // what the TOTAL cell computes
-  constexpr std::size_t NO_UPPER = static_cast<std::size_t>(-1);
-  const std::size_t upper = upper_col ? static_cast<std::size_t>(*upper_col - 1) : NO_UPPER;
-  std::vector<Value> values;
-  int written_through = 0;  // rows handed to rows_done, which must not be touched again
-  const int first_data = header_row + 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int row = first_data + static_cast<int>(i);
-    values.assign(static_cast<std::size_t>(n), Value(std::string()));
-    row_source(i, values);
-    reserve_row(sheet, row, n);
-    // Under SUMIFS only the rows whose upper cell is not blank count (empty text is written blank).
-    bool counts = true;
-    if (upper != NO_UPPER && upper < values.size()) {
-      const Value& u = values[upper];
-      counts = !is_absent(u) && !(is_text(u) && std::get<std::string>(u).empty());
-    }
-    for (int j = 1; j <= n; ++j) {
-      auto k = static_cast<std::size_t>(j - 1);
-      Value& v = values[k];
-      const bool keep_text = k < text_only.size() && text_only[k];
-      if (const auto* text = std::get_if<std::string>(&v); !keep_text && (!text || may_be_number(*text))) {
-        v = to_number(v);
-      }
-      if (auto w = width_count(v); w && *w > widths[k]) widths[k] = *w;
-      if (const auto* real = std::get_if<double>(&v)) {
-        numeric[k] = true;
-        if (counts) sums[k] += *real;
-        set_style(sheet, row, j, number_style);
-      } else {
-        if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts) sums[k] += static_cast<double>(*whole);
-        set_style(sheet, row, j, other_style);
-      }
-      set_value(sheet, row, j, std::move(v));
-    }
-    if (rows_done && (i + 1) % ROWS_PER_BATCH == 0) {
-      rows_done(sheet, row);
-      written_through = row;
-    }
+  // Every data cell is new, so its whole style is known up front.
+  t.number_style = intern_style(sheet, style_with(cell_font(), std::nullopt, true, RIGHT, NUMFMT));
+  t.other_style = intern_style(sheet, style_with(cell_font(), std::nullopt, true, LEFT_CENTRED, std::nullopt));
+  t.numeric.assign(static_cast<std::size_t>(n), false);
+  t.sums.assign(static_cast<std::size_t>(n), 0.0);
+  return t;
+}
+
+std::vector<Value>& next_row_values(TableWriter& t) {
+  t.values.assign(static_cast<std::size_t>(t.n), Value(std::string()));
+  return t.values;
+}
+
+void add_row(TableWriter& t) {
+  if (t.added >= t.count) {
+    throw WorkbookError("sheet '" + t.sheet->name + "': more rows than the " + std::to_string(t.count) + " announced");
   }
+  Sheet& sheet = *t.sheet;
+  const int row = t.first_data + static_cast<int>(t.added);
+  std::vector<Value>& values = t.values;
+  values.resize(static_cast<std::size_t>(t.n));
+  reserve_row(sheet, row, t.n);
+  // Under SUMIFS only the rows whose upper cell is not blank count (empty text is written blank).
+  bool counts = true;
+  if (t.upper_col && *t.upper_col >= 1 && *t.upper_col <= t.n) {
+    const Value& u = values[static_cast<std::size_t>(*t.upper_col - 1)];
+    counts = !is_absent(u) && !(is_text(u) && std::get<std::string>(u).empty());
+  }
+  for (int j = 1; j <= t.n; ++j) {
+    auto k = static_cast<std::size_t>(j - 1);
+    Value& v = values[k];
+    if (const auto* text = std::get_if<std::string>(&v); !t.text_only[k] && (!text || may_be_number(*text))) {
+      v = to_number(v);
+    }
+    if (auto w = width_count(v); w && *w > t.widths[k]) t.widths[k] = *w;
+    if (const auto* real = std::get_if<double>(&v)) {
+      t.numeric[k] = true;
+      if (counts) t.sums[k] += *real;
+      set_style(sheet, row, j, t.number_style);
+    } else {
+      if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts) t.sums[k] += static_cast<double>(*whole);
+      set_style(sheet, row, j, t.other_style);
+    }
+    set_value(sheet, row, j, std::move(v));
+  }
+  ++t.added;
+  if (t.rows_done && t.added % ROWS_PER_BATCH == 0) {
+    t.rows_done(sheet, row);
+    t.written_through = row;
+  }
+}
 
-  int next_row = header_row + 1;
-  if (count > 0) {
-    const int total_row = first_data + static_cast<int>(count);
+TableResult finish_table(TableWriter& t) {
+  if (t.added != t.count) {
+    throw WorkbookError("sheet '" + t.sheet->name + "': " + std::to_string(t.added) + " rows written of the " +
+                        std::to_string(t.count) + " announced");
+  }
+  Sheet& sheet = *t.sheet;
+  const int n = t.n;
+  int next_row = t.header_row + 1;
+  if (t.count > 0) {
+    const int total_row = t.first_data + static_cast<int>(t.count);
     const int last_data = total_row - 1;
     set_value(sheet, total_row, 1, Value(std::string("TOTAL")));
     set_font(sheet, total_row, 1, label_font());
     for (int j = 1; j <= n; ++j) {
       auto k = static_cast<std::size_t>(j - 1);
-      if (!numeric[k]) continue;
+      if (!t.numeric[k]) continue;
       auto rows_of = [&](int col) {
         const std::string letters = column_letters(col);
-        return letters + std::to_string(first_data) + ":" + letters + std::to_string(last_data);
+        return letters + std::to_string(t.first_data) + ":" + letters + std::to_string(last_data);
       };
-      const std::string formula = upper_col ? "=SUMIFS(" + rows_of(j) + "," + rows_of(*upper_col) + ",\"<>\")"
-                                            : "=SUM(" + rows_of(j) + ")";
-      set_formula(sheet, total_row, j, formula, sums[k]);
+      const std::string formula = t.upper_col ? "=SUMIFS(" + rows_of(j) + "," + rows_of(*t.upper_col) + ",\"<>\")"
+                                              : "=SUM(" + rows_of(j) + ")";
+      set_formula(sheet, total_row, j, formula, t.sums[k]);
       set_font(sheet, total_row, j, label_font());
       set_numfmt(sheet, total_row, j, NUMFMT);
       set_alignment(sheet, total_row, j, RIGHT);
@@ -247,8 +268,20 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
   }
 
   // Data cells carry the border already; rows handed out are left alone.
-  box(sheet, std::max(header_row, written_through + 1), 1, next_row - 1, n);
-  return TableResult{next_row, std::move(widths), header_row};
+  box(sheet, std::max(t.header_row, t.written_through + 1), 1, next_row - 1, n);
+  return TableResult{next_row, std::move(t.widths), t.header_row};
+}
+
+TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        std::size_t count, const RowSource& row_source, const std::string& title,
+                        const RowsDone& rows_done, std::optional<int> upper_col,
+                        const std::vector<bool>& text_only) {
+  TableWriter t = start_table(sheet, start_row, headers, count, title, rows_done, upper_col, text_only);
+  for (std::size_t i = 0; i < count; ++i) {
+    row_source(i, next_row_values(t));
+    add_row(t);
+  }
+  return finish_table(t);
 }
 
 }  // namespace form26as

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,44 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
                         std::size_t count, const RowSource& row, const std::string& title,
                         const RowsDone& rows_done = {}, std::optional<int> upper_col = std::nullopt,
                         const std::vector<bool>& text_only = {});
+
+// A table being written row by row, for a caller that has each row only when its own reading gets
+// there (two tables filled from one reading). The sheet must stay where it is until the table is
+// finished.
+struct TableWriter {
+  Sheet* sheet = nullptr;
+  int n = 0;                 // columns
+  std::size_t count = 0;     // data rows announced
+  std::size_t added = 0;     // data rows written so far
+  int header_row = 0;
+  int first_data = 0;
+  RowsDone rows_done;
+  std::optional<int> upper_col;
+  std::vector<bool> text_only;  // by column
+  std::uint32_t number_style = 0, other_style = 0;
+  std::vector<bool> numeric;    // columns that hold a real number
+  std::vector<double> sums;     // what each TOTAL cell computes
+  std::vector<int> widths;
+  int written_through = 0;      // rows handed to rows_done, which must not be touched again
+  std::vector<Value> values;    // the row being filled
+};
+
+// Writes the title and header rows of a table of count data rows from start_row; the arguments
+// mean what they mean to write_table. Throws WorkbookError when the table would not fit in a sheet.
+TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers, std::size_t count,
+                        const std::string& title, RowsDone rows_done = {}, std::optional<int> upper_col = std::nullopt,
+                        std::vector<bool> text_only = {});
+
+// The values of the next data row, one per header, all empty text: fill them, then add_row.
+std::vector<Value>& next_row_values(TableWriter& table);
+
+// Writes the filled values as the next data row (and hands a finished batch to rows_done). Throws
+// WorkbookError for a row beyond the count announced.
+void add_row(TableWriter& table);
+
+// Writes the TOTAL row and the borders. Throws WorkbookError when fewer rows were added than
+// announced.
+TableResult finish_table(TableWriter& table);
 
 // The shortest decimal text that reads back as x: ".0" on whole values, exponent form
 // ("1e+16", "1e-05") below 0.0001 and from 1e16 in magnitude.

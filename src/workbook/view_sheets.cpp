@@ -14,18 +14,21 @@ void put_split(std::vector<Value>& values, std::size_t at, const QuarterSplit& s
   for (double q : split.quarters) values[at++] = q;
 }
 
-// Title and header rows on top, a filter over the header and data rows, set before any batch of
-// rows goes out, and the look every table of the workbook has.
-template <typename Fill>
-Sheet view_sheet(const std::string& name, const std::string& title, const std::vector<std::string>& headers,
-                 std::size_t count, std::vector<bool> text_only, const Fill& fill, const RowsDone& rows_done) {
-  Sheet sheet = make_sheet(name);
-  const int header_row = 2;
-  set_filter(sheet, Range{header_row, 1, header_row + static_cast<int>(count), static_cast<int>(headers.size())});
-  TableResult t = write_table(sheet, header_row - 1, headers, count, fill, title, rows_done, std::nullopt, text_only);
+constexpr int HEADER_ROW = 2;
+
+// The filter over the header and data rows, set before any batch of rows goes out, then the title
+// and header rows.
+TableWriter start_view(Sheet& sheet, const std::string& title, const std::vector<std::string>& headers,
+                       std::size_t count, std::vector<bool> text_only, const RowsDone& rows_done) {
+  set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count), static_cast<int>(headers.size())});
+  return start_table(sheet, HEADER_ROW - 1, headers, count, title, rows_done, std::nullopt, std::move(text_only));
+}
+
+void finish_view(TableWriter& table) {
+  Sheet& sheet = *table.sheet;
+  TableResult t = finish_table(table);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
-  return sheet;
 }
 
 }  // namespace
@@ -44,40 +47,43 @@ const std::vector<std::string>& quarter_headers() {
 }
 
 Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_start) {
-  return view_sheet(
-      "By Section", "BY SECTION  |  credit parts by section, deposits by quarter of " + year_words(fy_start),
-      section_headers(), rows.size(), {true, true},
-      [&](std::size_t i, std::vector<Value>& values) {
-        const SectionRow& r = rows[i];
-        values[0] = std::string(r.part->id);
-        values[1] = r.section;
-        values[2] = r.transactions;
-        values[3] = r.amount;
-        values[4] = r.tax;
-        values[5] = r.split.deposited;
-        put_split(values, 6, r.split);
-        values[11] = r.split.not_final;
-      },
-      {});
+  Sheet sheet = make_sheet("By Section");
+  TableWriter table = start_view(sheet, "BY SECTION  |  credit parts by section, deposits by quarter of " + year_words(fy_start),
+                                 section_headers(), rows.size(), {true, true}, {});
+  for (const SectionRow& r : rows) {
+    std::vector<Value>& values = next_row_values(table);
+    values[0] = std::string(r.part->id);
+    values[1] = r.section;
+    values[2] = r.transactions;
+    values[3] = r.amount;
+    values[4] = r.tax;
+    values[5] = r.split.deposited;
+    put_split(values, 6, r.split);
+    values[11] = r.split.not_final;
+    add_row(table);
+  }
+  finish_view(table);
+  return sheet;
 }
 
-Sheet quarter_sheet(std::size_t count, const NextPartyQuarters& next, std::optional<int> fy_start,
-                    const RowsDone& rows_done) {
-  return view_sheet(
-      "By Quarter",
-      "BY QUARTER  |  each deductor / collector of the credit parts, deposits by quarter of " + year_words(fy_start),
-      quarter_headers(), count, {true, true, true},
-      [&](std::size_t, std::vector<Value>& values) {
-        const PartSpec* part = nullptr;
-        const PartyQuarters& p = next(part);
-        values[0] = std::string(part ? part->id : "");
-        values[1] = p.party.name;
-        values[2] = p.party.tan_pan;
-        put_split(values, 3, p.split);
-        values[8] = p.split.deposited;
-        values[9] = p.split.not_final;
-      },
-      rows_done);
+TableWriter start_quarter_sheet(Sheet& sheet, std::size_t count, std::optional<int> fy_start, const RowsDone& rows_done) {
+  return start_view(sheet,
+                    "BY QUARTER  |  each deductor / collector of the credit parts, deposits by quarter of " +
+                        year_words(fy_start),
+                    quarter_headers(), count, {true, true, true}, rows_done);
 }
+
+void add_party_quarters(TableWriter& table, const PartSpec& part, const PartyQuarters& p) {
+  std::vector<Value>& values = next_row_values(table);
+  values[0] = std::string(part.id);
+  values[1] = p.party.name;
+  values[2] = p.party.tan_pan;
+  put_split(values, 3, p.split);
+  values[8] = p.split.deposited;
+  values[9] = p.split.not_final;
+  add_row(table);
+}
+
+void finish_quarter_sheet(TableWriter& table) { finish_view(table); }
 
 }  // namespace form26as

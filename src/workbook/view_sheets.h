@@ -2,7 +2,6 @@
 // deposits by quarter of the financial year.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,15 +22,19 @@ const std::vector<std::string>& quarter_headers();
 // fy_start names the financial year in the title. Throws WorkbookError (write_table).
 Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_start);
 
-// Gives the next party of the credit parts with its quarters, and its part; valid until the
-// next call.
-using NextPartyQuarters = std::function<const PartyQuarters&(const PartSpec*& part)>;
+// Starts the sheet "By Quarter" (sheet must be make_sheet("By Quarter") and stay in place until
+// finished) for count parties of the credit parts, in the Consolidated sheet's order: title,
+// headers, and the filter over header and data rows. rows_done, when given, gets the data rows in
+// batches as they are finished (see write_table). Throws WorkbookError (start_table).
+TableWriter start_quarter_sheet(Sheet& sheet, std::size_t count, std::optional<int> fy_start,
+                                const RowsDone& rows_done = {});
 
-// The sheet "By Quarter" of count parties taken one by one from next, in the Consolidated
-// sheet's order: part, name, TAN / PAN, the quarters, the deposited sum and what is not final.
-// rows_done, when given, gets the data rows in batches as they are finished (see write_table).
-// Throws WorkbookError (write_table) and what next throws.
-Sheet quarter_sheet(std::size_t count, const NextPartyQuarters& next, std::optional<int> fy_start,
-                    const RowsDone& rows_done = {});
+// Adds a party of the part: part, name, TAN / PAN, the quarters, the deposited sum and what is not
+// final. Throws WorkbookError beyond the count.
+void add_party_quarters(TableWriter& table, const PartSpec& part, const PartyQuarters& party);
+
+// The TOTAL row under every amount column, widths and panes. Throws WorkbookError when fewer
+// parties were added than announced.
+void finish_quarter_sheet(TableWriter& table);
 
 }  // namespace form26as
