@@ -128,9 +128,14 @@ void MainWindow::show_result(const RunPoll& done) {
   parts_.status->setText(qt_text(done_status(done.result, done.out_path)));
   // Figures that do not add up are a warning, not a plain success.
   const bool checks_failed = done.result.checks.failed > 0;
-  (checks_failed ? services_.warning : services_.info)(
+  const bool open = (checks_failed ? services_.done_warning : services_.done_info)(
       this, checks_failed ? QStringLiteral("Converted, but checks failed") : QStringLiteral("Success"),
       qt_text(success_text(done.result, done.out_path)));
+  if (!open) return;
+  const QString book = qt_text(done.out_path);
+  if (!services_.open_file(book))
+    services_.error(this, QStringLiteral("Could not open the workbook"),
+                    QStringLiteral("No program could be started for it. It is saved at:\n") + book);
 }
 
 }  // namespace form26as

@@ -1,7 +1,7 @@
 // The main window: two path entries, the convert button, the summary table and the credit label.
 // Its Qt timer drives a RunController, so the conversion runs off the GUI thread while the window
 // shows the page progress; the result lands in the table, the credit label, the status line and
-// a message box.
+// a message box that offers to open the workbook.
 #pragma once
 
 #include <QMainWindow>
