@@ -27,6 +27,29 @@ std::string credit_label_text(const Layout& layout, double credit) {
   return "  " + std::string(layout.credit_label) + "   " + inr(credit) + "  ";
 }
 
+namespace {
+
+// The sentence on the credit not yet booked final, with a blank line after it; empty when every
+// transaction is booked "F". A status printed blank shows as "blank" in the list of letters.
+std::string not_final_text(const std::vector<StatusTotal>& status) {
+  std::int64_t transactions = 0;
+  double deposited = 0.0;
+  std::string letters;
+  for (const StatusTotal& s : status) {
+    if (s.status == FINAL_STATUS) continue;
+    transactions += s.transactions;
+    deposited += s.deposited;
+    letters += (letters.empty() ? "" : ", ") + (s.status.empty() ? std::string("blank") : s.status);
+  }
+  if (letters.empty()) return {};
+  return inr(deposited) + " of the credit, in " + std::to_string(transactions) +
+         (transactions == 1 ? " transaction" : " transactions") +
+         ", is not yet booked final (status " + letters +
+         "): it may be refused when you file.\n\n";
+}
+
+}  // namespace
+
 std::string success_text(const ConversionResult& r, const std::string& out_path) {
   const Meta& meta = r.meta;
   std::string text = "Excel created successfully.\n"
@@ -34,7 +57,7 @@ std::string success_text(const ConversionResult& r, const std::string& out_path)
                      "Assessee: " +
                      detail_text(meta, NAME_KEY) + "\n" + "PAN: " + detail_text(meta, PAN_KEY) +
                      "   FY: " + detail_text(meta, FY_KEY) + "\n" + std::string(r.layout->credit_short) + " " +
-                     inr(r.credit) + "\n\n";
+                     inr(r.credit) + "\n\n" + not_final_text(r.status);
   if (r.checks.failed > 0) {
     text += checks_line(r.checks) + ": some figures do not add up to the statement's own totals. "
             "They are listed on the Index sheet; check them against the statement before you rely "

@@ -28,7 +28,9 @@ std::string suggested_name(std::string_view path);
 std::string credit_label_text(const Layout& layout, double credit);
 
 // The message for a finished run: the assessee, PAN and financial year (empty where missing), the
-// credit, when checks failed how many and where they are listed, and out_path.
+// credit, how much of it in how many transactions is not booked final ("F") and under which
+// status letters (in result.status's order) when any is not, when checks failed how many and
+// where they are listed, and out_path.
 std::string success_text(const ConversionResult& result, const std::string& out_path);
 
 // The status line after a finished run: where the workbook went, and any failed checks.

@@ -65,5 +65,6 @@ inline constexpr char RUNNING_STATUS[] = "Reading the PDF and building the Excel
 inline constexpr char FAILED_STATUS[] = "Could not process the file.";
 inline constexpr char DONE_STATUS[] = "Done.  Saved to:  ";
 inline constexpr char FALLBACK_NAME[] = "Form26AS.xlsx";
+inline constexpr char OPEN_WORKBOOK_TEXT[] = "Open Workbook";  // button of the finished-run box
 
 }  // namespace form26as

@@ -1,10 +1,16 @@
 #include "window/main_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
+#include <optional>
 #include <utility>
 
 #include "text/text.h"
@@ -25,6 +31,21 @@ std::string trimmed(const QString& text) {
   return std::string(trim(text.toStdString()));
 }
 
+// The statement a drag carries: one local regular file named "….pdf" in any case. Any other
+// file is refused at once, while the pointer still shows it cannot be dropped, rather than left to
+// fail on conversion: a file dragged by mistake (say, the workbook of the last run, which lies
+// beside its statement) would otherwise replace the statement already chosen. "Browse…" still
+// reaches a statement saved without the suffix.
+std::optional<QString> dragged_statement(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return std::nullopt;
+  QString path = urls[0].toLocalFile();
+  if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+    return std::nullopt;
+  return path;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Services services, QWidget* parent)
@@ -36,15 +57,50 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   connect(parts_.browse_in, &QPushButton::clicked, this, &MainWindow::browse_in);
   connect(parts_.browse_out, &QPushButton::clicked, this, &MainWindow::browse_out);
   connect(parts_.convert, &QPushButton::clicked, this, &MainWindow::start);
+  // Drops land on the window, whatever is under the pointer: an entry would otherwise take a
+  // dragged file as text and paste its URL into what is typed there.
+  setAcceptDrops(true);
+  parts_.in_entry->setAcceptDrops(false);
+  parts_.out_entry->setAcceptDrops(false);
 }
 
 void MainWindow::browse_in() {
   QString chosen = services_.open_pdf(this);
-  if (chosen.isEmpty()) return;
-  parts_.in_entry->setText(chosen);
+  if (!chosen.isEmpty()) select_statement(chosen);
+}
+
+void MainWindow::select_statement(const QString& path) {
+  parts_.in_entry->setText(path);
   if (parts_.out_entry->text().isEmpty())
-    parts_.out_entry->setText(qt_text(services_.default_out(chosen.toStdString())));
+    parts_.out_entry->setText(qt_text(services_.default_out(path.toStdString())));
   parts_.status->setText(SELECTED_STATUS);
+}
+
+std::optional<QString> MainWindow::droppable(const QDropEvent& event) const {
+  // A copy: the file is only read where it lies, and a move could lead the source to delete it.
+  if (!parts_.browse_in->isEnabled() || !(event.possibleActions() & Qt::CopyAction))
+    return std::nullopt;
+  return dragged_statement(event.mimeData());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (droppable(*event)) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  std::optional<QString> path = droppable(*event);
+  if (!path) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  select_statement(*path);
 }
 
 void MainWindow::browse_out() {
@@ -128,9 +184,14 @@ void MainWindow::show_result(const RunPoll& done) {
   parts_.status->setText(qt_text(done_status(done.result, done.out_path)));
   // Figures that do not add up are a warning, not a plain success.
   const bool checks_failed = done.result.checks.failed > 0;
-  (checks_failed ? services_.warning : services_.info)(
+  const bool open = (checks_failed ? services_.done_warning : services_.done_info)(
       this, checks_failed ? QStringLiteral("Converted, but checks failed") : QStringLiteral("Success"),
       qt_text(success_text(done.result, done.out_path)));
+  if (!open) return;
+  const QString book = qt_text(done.out_path);
+  if (!services_.open_file(book))
+    services_.error(this, QStringLiteral("Could not open the workbook"),
+                    QStringLiteral("No program could be started for it. It is saved at:\n") + book);
 }
 
 }  // namespace form26as

@@ -1,15 +1,20 @@
 // The main window: two path entries, the convert button, the summary table and the credit label.
 // Its Qt timer drives a RunController, so the conversion runs off the GUI thread while the window
 // shows the page progress; the result lands in the table, the credit label, the status line and
-// a message box.
+// a message box that offers to open the workbook. A statement dropped onto the window is taken
+// as if chosen with "Browse…".
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <optional>
 
 #include "window/run_controller.h"
 #include "window/services.h"
 #include "window/window_layout.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,7 +63,19 @@ class MainWindow : public QMainWindow {
   QLabel* status_line() const { return parts_.status; }
   const RunController& runs() const { return runs_; }
 
+ protected:
+  // A drag over the window (its entries included) is accepted, as a copy, only when it carries
+  // exactly one local regular file whose name ends in ".pdf" (any case), the source allows a copy
+  // and "Browse…" is enabled. Dropping it selects the file just as browse_in does with the same
+  // path; any other drop changes nothing. A drop during a run selects the statement for the next
+  // run, as "Browse…" does then.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
+  void select_statement(const QString& path);  // browse_in's work once a path is chosen
+  // The statement a drag would drop, when the window takes it now (see dragEnterEvent).
+  std::optional<QString> droppable(const QDropEvent& event) const;
   void poll();  // one look at the run; looks again POLL_MS later until it is over
   void look_again_later();
   void show_failure(const std::string& text);

@@ -1,12 +1,16 @@
 #include "window/services.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 
 #include "conversion/texts.h"
+#include "window/look.h"
 
 namespace form26as {
 
@@ -56,6 +60,17 @@ QString save_xlsx(QWidget* parent, const QString& suggested) {
   return dialog.selectedFiles().value(0);
 }
 
+// A box with the buttons "Open Workbook" and "OK": true when the first was clicked.
+bool offer_open(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  QPushButton* open = box.addButton(QString::fromUtf8(OPEN_WORKBOOK_TEXT), QMessageBox::AcceptRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == open;
+}
+
 }  // namespace
 
 QString password_prompt(bool again) {
@@ -71,8 +86,14 @@ Services qt_services() {
   Services s;
   s.warning = [](QWidget* p, const QString& t, const QString& x) { QMessageBox::warning(p, t, x); };
   s.error = [](QWidget* p, const QString& t, const QString& x) { QMessageBox::critical(p, t, x); };
-  s.info = [](QWidget* p, const QString& t, const QString& x) {
-    QMessageBox::information(p, t, x);
+  s.done_info = [](QWidget* p, const QString& t, const QString& x) {
+    return offer_open(QMessageBox::Information, p, t, x);
+  };
+  s.done_warning = [](QWidget* p, const QString& t, const QString& x) {
+    return offer_open(QMessageBox::Warning, p, t, x);
+  };
+  s.open_file = [](const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   };
   s.open_pdf = [](QWidget* p) {
     return QFileDialog::getOpenFileName(p, QStringLiteral("Select the Form 26AS PDF"), QString(),

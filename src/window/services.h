@@ -16,16 +16,29 @@ namespace form26as {
 // A modal message box: title and text, over parent. Returns once the person has closed it.
 using BoxFn = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
-// Each member is called with the window as parent, on the GUI thread, except convert. The window
-// copies the whole set when it is built, so whatever the functions capture (a test's recorder)
-// must outlive the window. Every member must be set: the window calls them without checking.
+// The modal message box of a finished run: title and text over parent, with the buttons "Open
+// Workbook" (OPEN_WORKBOOK_TEXT) and "OK" (the default, also for Escape and for closing the box).
+// Returns once the person has answered: true when they chose to open the workbook.
+using OfferOpenFn = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
+
+// Each member is called on the GUI thread, with the window as parent where it takes one, except
+// convert. The window copies the whole set when it is built, so whatever the functions capture
+// (a test's recorder) must outlive the window. Every member must be set: the window calls them
+// without checking.
 struct Services {
   // The conversion (see ConvertFn). Runs on a worker thread, possibly after the window has gone:
   // it must not touch the window or anything the GUI thread may free meanwhile.
   ConvertFn convert;
   // The workbook path offered for a statement path (the program: default_out()).
   std::function<std::string(const std::string&)> default_out;
-  BoxFn warning, error, info;                        // modal boxes
+  BoxFn warning, error;  // modal boxes
+  // The box after a run that succeeded: with an information icon, or with a warning icon when
+  // the statement's checks failed.
+  OfferOpenFn done_info, done_warning;
+  // Opens the file at path in the desktop's default program for its type and returns without
+  // waiting for it; false when no program could be started. A program that starts and then fails
+  // on the file is not seen.
+  std::function<bool(const QString& path)> open_file;
   std::function<QString(QWidget* parent)> open_pdf;  // chosen path, empty when cancelled
   std::function<QString(QWidget* parent, const QString& suggested)> save_xlsx;  // same
   // The statement's password, or nothing when the user cancels; again: the last one was wrong.

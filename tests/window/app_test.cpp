@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
@@ -395,6 +397,51 @@ TEST_F(Window, FailedChecksWarnAndPointToTheIndexSheet) {
   EXPECT_EQ(app->summary_table()->topLevelItemCount(), 5);  // the figures are still shown
 }
 
+TEST_F(Window, FinishedRunOffersToOpenTheWorkbook) {
+  struct Case {
+    const char* name;
+    bool checks_fail, choose_open, open_works;
+    QStringList kinds;  // of the boxes shown, in order
+  };
+  const Case cases[] = {
+      {"OK", false, false, true, {"info"}},
+      {"Open Workbook", false, true, true, {"info"}},
+      {"OK after failed checks", true, false, true, {"warning"}},
+      {"Open Workbook after failed checks", true, true, true, {"warning"}},
+      {"Open Workbook, but no program starts", false, true, false, {"info", "error"}},
+  };
+  std::atomic<bool> checks_fail{false};
+  make([&](const std::string&, const std::string&, const std::optional<std::string>&,
+           const Progress&) {
+    ConversionResult r = sample_result();
+    record_check(r.checks, !checks_fail.load());
+    return r;
+  });
+  const QString book = QString::fromUtf8("/tmp/out dir/Résumé 26AS.xlsx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.boxes.clear();
+    fake.opened.clear();
+    fake.choose_open = c.choose_open;
+    fake.open_works = c.open_works;
+    checks_fail = c.checks_fail;
+    app->in_entry()->setText("/tmp/stmt.pdf");
+    app->out_entry()->setText("  " + book + " ");
+    app->start();
+    ASSERT_TRUE(finished());
+    QStringList kinds;
+    for (const Box& b : fake.boxes) kinds << b.kind;
+    EXPECT_EQ(kinds, c.kinds);
+    // The path the run wrote to, trimmed, exactly.
+    EXPECT_EQ(fake.opened, c.choose_open ? std::vector<QString>{book} : std::vector<QString>{});
+    if (c.kinds.size() == 2) {
+      EXPECT_EQ(fake.boxes[1].title, "Could not open the workbook");
+      EXPECT_TRUE(fake.boxes[1].text.endsWith("\n" + book)) << fake.boxes[1].text.toStdString();
+    }
+    EXPECT_TRUE(app->convert_button()->isEnabled());
+  }
+}
+
 TEST_F(Window, ALetteredStatementNamesItsOwnCreditParts) {
   ConversionResult result = sample_result();
   result.layout = &LETTERED;
@@ -540,6 +587,54 @@ TEST_F(Window, PasswordPromptExplainsTheUsualPassword) {
         << text.toStdString();
     for (const QString& line : text.split('\n'))
       EXPECT_LE(line.size(), PROMPT_WIDTH) << line.toStdString();
+  }
+}
+
+// The program's box after a run, answered the ways a person can: only "Open Workbook" opens.
+TEST(FinishedRunBox, OnlyOpenWorkbookOpens) {
+  const Services qt = qt_services();
+  auto open_button = [](QMessageBox& box) -> QAbstractButton* {
+    for (QAbstractButton* b : box.buttons())
+      if (b->text() == QString::fromUtf8(OPEN_WORKBOOK_TEXT)) return b;
+    return nullptr;
+  };
+  auto key = [](Qt::Key k) { return [k](QMessageBox& box) { QTest::keyClick(&box, k); }; };
+  const std::tuple<const char*, std::function<void(QMessageBox&)>, bool> answers[] = {
+      {"click Open Workbook",
+       [&](QMessageBox& box) {
+         QAbstractButton* open = open_button(box);
+         if (open == nullptr) ADD_FAILURE() << "no Open Workbook button";
+         (open ? open : box.button(QMessageBox::Ok))->click();  // closes the box either way
+       },
+       true},
+      {"click OK", [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); }, false},
+      {"Escape", key(Qt::Key_Escape), false},
+      {"Enter: OK is the default", key(Qt::Key_Return), false},
+  };
+  const std::pair<const OfferOpenFn*, QMessageBox::Icon> boxes[] = {
+      {&qt.done_info, QMessageBox::Information}, {&qt.done_warning, QMessageBox::Warning}};
+  for (const auto& [offer, icon] : boxes) {
+    for (const auto& [name, answer, opens] : answers) {
+      SCOPED_TRACE(name);
+      QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
+      QString seen_title, seen_text;
+      QTimer look;  // answers the box once it is up, from inside its own event loop
+      look.setInterval(10);
+      QObject::connect(&look, &QTimer::timeout, [&, answer = answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        look.stop();
+        seen_icon = box->icon();
+        seen_title = box->windowTitle();
+        seen_text = box->text();
+        answer(*box);
+      });
+      look.start();
+      EXPECT_EQ((*offer)(nullptr, "Success", "Saved to:\n/tmp/a.xlsx"), opens);
+      EXPECT_EQ(seen_icon, icon);
+      EXPECT_EQ(seen_title, "Success");
+      EXPECT_EQ(seen_text, "Saved to:\n/tmp/a.xlsx");
+    }
   }
 }
 

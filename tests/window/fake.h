@@ -22,6 +22,9 @@ struct Fake {
   std::vector<QString> save_suggestions;             // names the save dialog was offered
   std::deque<std::optional<std::string>> passwords;  // answers to the password prompt
   std::vector<bool> prompts;                         // one per prompt: "again" flag
+  bool choose_open = false;                          // a finished run's box: "Open Workbook"?
+  bool open_works = true;                            // what open_file gives
+  std::vector<QString> opened;                       // paths given to open_file
 };
 
 // Services that record into fake and run the given conversion. default_out marks its input so a
@@ -37,7 +40,19 @@ inline Services fake_services(Fake& fake, ConvertFn convert) {
   };
   s.warning = box("warning");
   s.error = box("error");
-  s.info = box("info");
+  // A finished run's box is recorded with the kind of its icon.
+  auto offer = [&fake](const char* kind) {
+    return [&fake, kind](QWidget*, const QString& title, const QString& text) {
+      fake.boxes.push_back({kind, title, text});
+      return fake.choose_open;
+    };
+  };
+  s.done_info = offer("info");
+  s.done_warning = offer("warning");
+  s.open_file = [&fake](const QString& path) {
+    fake.opened.push_back(path);
+    return fake.open_works;
+  };
   s.open_pdf = [&fake](QWidget*) { return fake.open_answer; };
   s.save_xlsx = [&fake](QWidget*, const QString& suggested) {
     fake.save_suggestions.push_back(suggested);

@@ -82,6 +82,42 @@ TEST(SuccessText, FailedChecksSayHowManyAndWhere) {
   EXPECT_EQ(done_status(clean, "o.xlsx"), "Done.  Saved to:  o.xlsx");
 }
 
+TEST(SuccessText, CreditNotBookedFinal) {
+  const std::string after_credit = "Total Tax Credit (I+IV+VI): ₹ 25,000.00\n\n";
+  struct Case {
+    const char* name;
+    std::vector<StatusTotal> status;
+    const char* sentence;  // "": none
+  };
+  const Case cases[] = {
+      {"no status at all", {}, ""},
+      {"all final", {{"F", 12, 25000.0}}, ""},
+      {"mixed, letters in the given order",
+       {{"U", 1, 430.0}, {"F", 9, 12570.0}, {"P", 1, 10000.0}, {"O", 1, 2000.0}},
+       "₹ 12,430.00 of the credit, in 3 transactions, is not yet booked final (status U, P, O): "
+       "it may be refused when you file."},
+      {"a single transaction", {{"F", 4, 5000.0}, {"U", 1, 1234567.5}},
+       "₹ 12,34,567.50 of the credit, in 1 transaction, is not yet booked final (status U): it "
+       "may be refused when you file."},
+      {"a blank status is not final", {{"", 2, 800.0}, {"F", 1, 100.0}},
+       "₹ 800.00 of the credit, in 2 transactions, is not yet booked final (status blank): it may "
+       "be refused when you file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionResult r;
+    r.credit = 25000;
+    r.status = c.status;
+    record_check(r.checks, false, CheckFailure{"I", "ACME", 1, "TDS Deposited", 2430.0, 0.0});
+    const std::string text = success_text(r, "o.xlsx");
+    // Right after the credit, before the failed checks.
+    const std::string sentence = *c.sentence ? c.sentence + std::string("\n\n") : "";
+    EXPECT_NE(text.find(after_credit + sentence + "Checks: 1 of 1 failed"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("booked final") != std::string::npos, !sentence.empty()) << text;
+  }
+}
+
 TEST(Wipe, ClearsTheWholeBufferAlsoAfterAMove) {
   auto all_zero = [](const std::string& s) {
     for (std::size_t i = 0; i < s.capacity(); ++i)
