@@ -41,21 +41,18 @@ Output run(const std::string& cmd) {
   return o;
 }
 
-// The preset written once by make-statement, with its --expected JSON.
+// The preset written by make-statement with its --expected JSON, under names of the test's own
+// (ctest may run the tests side by side).
 struct Written {
-  std::string pdf = temp_pdf("reconcile.pdf");
-  std::string expected = temp_pdf("reconcile.json");
+  std::string pdf, expected;
   int status = -1;
 };
 
-const Written& written() {
-  static const Written w = [] {
-    Written x;
-    x.status = run(std::string(MAKE_STATEMENT_BIN) + " --preset reconcile -o '" + x.pdf + "' --expected '" +
-                   x.expected + "' 2>/dev/null")
-                   .status;
-    return x;
-  }();
+Written write_preset(const std::string& stem) {
+  Written w{temp_pdf(stem + ".pdf"), temp_pdf(stem + ".json")};
+  w.status = run(std::string(MAKE_STATEMENT_BIN) + " --preset reconcile -o '" + w.pdf + "' --expected '" +
+                 w.expected + "' 2>/dev/null")
+                 .status;
   return w;
 }
 
@@ -107,10 +104,11 @@ const std::map<std::string, Columns> CREDIT_PARTS = {
 // quarter-end days, a date before the year and a reversal. Part I runs over the first page break.
 TEST(ReconcilePreset, CreditPartsDrawEverySectionQuarterAndStatus) {
   if (!have_mutool()) GTEST_SKIP() << "mutool is not installed";
-  ASSERT_EQ(written().status, 0);
+  const Written written = write_preset("reconcile-drawn");
+  ASSERT_EQ(written.status, 0);
   const Statement s = reconcile_statement();
-  const int pages = page_count(written().pdf);
-  const auto rows = drawn_rows(written().pdf, pages);
+  const int pages = page_count(written.pdf);
+  const auto rows = drawn_rows(written.pdf, pages);
 
   std::map<std::string, std::set<std::string>> sections, statuses, quarters;
   std::set<std::string> dates, deposited;
@@ -144,7 +142,9 @@ TEST(ReconcilePreset, CreditPartsDrawEverySectionQuarterAndStatus) {
   // Two deductors of one name, told apart by their TANs.
   std::map<std::string, std::set<std::string>> tans_of;
   for (const Party& party : part_of(s, "I").parties) tans_of[party.cells[1]].insert(party.cells[2]);
-  EXPECT_LT(tans_of.size(), part_of(s, "I").parties.size());
+  bool shared = false;
+  for (const auto& [name, tans] : tans_of) shared = shared || tans.size() > 1;
+  EXPECT_TRUE(shared);
 
   // Part I's grid on pages 1 and 2; the statement on 2 to 4 pages.
   const DrawResult r = draw_statement(s, "");
@@ -159,12 +159,13 @@ TEST(ReconcilePreset, CreditPartsDrawEverySectionQuarterAndStatus) {
 
 // --expected writes what the library measures for the preset, header details included.
 TEST(ReconcilePreset, ExpectedJsonAgreesWithTheLibrary) {
-  ASSERT_EQ(written().status, 0);
-  std::ifstream in(written().expected);
+  const Written written = write_preset("reconcile-expected");
+  ASSERT_EQ(written.status, 0);
+  std::ifstream in(written.expected);
   const json got = json::parse(in);
   const Expected want = expected_rows(reconcile_statement());
   EXPECT_EQ(got.at("layout"), "numbered");
-  EXPECT_EQ(got.at("pages").get<int>(), page_count(written().pdf));
+  EXPECT_EQ(got.at("pages").get<int>(), page_count(written.pdf));
   EXPECT_EQ(got.at("meta").at("Financial Year"), "2024-25");
   EXPECT_EQ(got.at("meta").at("Assessment Year"), "2025-26");
   std::set<std::string> parts;
@@ -185,10 +186,11 @@ TEST(ReconcilePreset, ExpectedJsonAgreesWithTheLibrary) {
 // The converter reads the statement as drawn: every check passes (party totals, gross totals,
 // serial numbers), each part with records has its parties and rows, and the credit is I + IV + VI.
 TEST(ReconcilePreset, ConvertsWithEveryCheckPassing) {
-  ASSERT_EQ(written().status, 0);
-  const std::string book = temp_pdf("reconcile.xlsx"), err = temp_pdf("reconcile.err");
+  const Written written = write_preset("reconcile-converted");
+  ASSERT_EQ(written.status, 0);
+  const std::string book = temp_pdf("reconcile-converted.xlsx"), err = temp_pdf("reconcile-converted.err");
   std::filesystem::remove(book);
-  const Output o = run(std::string(FORM26AS_BIN) + " '" + written().pdf + "' --json -o '" + book + "' 2>'" + err + "'");
+  const Output o = run(std::string(FORM26AS_BIN) + " '" + written.pdf + "' --json -o '" + book + "' 2>'" + err + "'");
   ASSERT_EQ(o.status, 0) << o.out;
   std::ifstream err_in(err);
   const std::string stderr_text{std::istreambuf_iterator<char>(err_in), std::istreambuf_iterator<char>()};
