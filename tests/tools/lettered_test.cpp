@@ -316,9 +316,11 @@ TEST(PartTotals, AmountsInPaise) {
   }
   for (const char* bad : {"", "-", "12.5", "1,000.00", "(500.00)", "12.345", "NA"})
     EXPECT_THROW(paise(bad), ShapeError) << bad;
-  PartSection numbered;
-  numbered.numeral = "I";
-  EXPECT_THROW(add_up(numbered), ShapeError);
+  for (const char* no_sums : {"II", "X", "XI"}) {
+    PartSection part;
+    part.numeral = no_sums;
+    EXPECT_THROW(add_up(part), ShapeError) << no_sums;
+  }
 }
 
 // A lettered heading begins its line with PART or Part, separators, one capital A-H, an optional

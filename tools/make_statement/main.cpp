@@ -26,6 +26,13 @@ Options:
   --preset NAME      basic (default): Part I with 2 deductors, Part VI over a page break,
                                       Part X nested, other parts empty, back matter (3 pages)
                      large:           --pages pages, Part I filled with deductors
+                     reconcile:       figures for the by-section, by-quarter and booking-status
+                                      views (FY 2024-25): Part I with 5 deductors (two sharing a
+                                      name), sections 192, 194A, 194C, 194H, 194J, dates in every
+                                      quarter, on quarter ends and one before the year, statuses
+                                      F, U, P, O, a reversal -500.00, over a page break; Part IV
+                                      (194IA, a U), Part VI (206CL, 206CQ, a U), Part VIII (one
+                                      deductee, no credit), Part X as basic, back matter (4 pages)
                      empty:           every part empty, back matter
                      no-tables:       one page of text lines, no tables
                      lettered-2023:   an older statement (AY 2022-23, "Annual Tax Statement"):
@@ -167,6 +174,7 @@ int main(int argc, char** argv) {
     Statement s;
     if (preset == "basic") s = basic_statement();
     else if (preset == "large") s = large_statement(pages);
+    else if (preset == "reconcile") s = reconcile_statement();
     else if (preset == "empty") s.sections = empty_parts();
     else if (preset == "no-tables") s = no_tables();
     else if (preset == "lettered-2023") s = lettered_2023();

@@ -80,15 +80,17 @@ void add_up(PartSection& part) {
   }
   for (std::size_t r = 0; r < part.rows.size(); ++r) cell(part.rows[r], 0) = std::to_string(r + 1);
 
-  if (n == "A" || n == "B") {
+  if (n == "A" || n == "B" || n == "I" || n == "VI") {
     for (Party& p : part.parties) sum_transactions(p, {{3, 6}, {4, 7}, {5, 8}});
   } else if (n == "A1") {
     for (Party& p : part.parties) sum_transactions(p, {{3, 5}, {4, 6}, {5, 7}});
-  } else if (n == "A2") {
-    for (Party& p : part.parties) sum_transactions(p, {{6, 6}});
+  } else if (n == "A2" || n == "IV") {
+    const std::size_t shift = n == "IV" ? 1 : 0;  // the numbered part's Section column
+    for (Party& p : part.parties) sum_transactions(p, {{6, 6 + shift}});
     sum_parties(part, {5, 6});
-  } else if (n == "F") {
-    for (Party& p : part.parties) sum_transactions(p, {{6, 6}, {7, 7}});
+  } else if (n == "F" || n == "VIII") {
+    const std::size_t shift = n == "VIII" ? 1 : 0;
+    for (Party& p : part.parties) sum_transactions(p, {{6, 6 + shift}, {7, 7 + shift}});
     sum_parties(part, {5, 6, 7});
   } else if (n == "G") {
     for (Party& year : part.parties) {
@@ -98,7 +100,7 @@ void add_up(PartSection& part) {
   } else if (n == "C") {
     for (Row& r : part.rows) sum_across(r, 9, 3, 8);
   } else if (n != "D" && n != "E" && n != "H") {
-    throw ShapeError("add_up: \"" + n + "\" is not a lettered part");
+    throw ShapeError("add_up: part \"" + n + "\" has no sums to fill in");
   }
 }
 

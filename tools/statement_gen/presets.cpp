@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/part_totals.h"
 
 namespace form26as::gen {
 
@@ -146,6 +147,87 @@ Statement with_part_one(PartSection one) {
   return s;
 }
 
+// A party whose serial and totals add_up fills in.
+Party party(Row cells, std::vector<Row> txns) {
+  cells.insert(cells.begin(), "");
+  return {std::move(cells), std::move(txns)};
+}
+
+// A Part I or Part VI transaction; add_up numbers it.
+Row credit(const char* section, const char* date, const char* status, const char* booked, const char* remarks,
+           const char* paid, const char* tax, const char* deposited) {
+  return {"", section, date, status, booked, remarks, paid, tax, deposited};
+}
+
+PartSection summed(const char* numeral, std::vector<Party> parties) {
+  PartSection p;
+  p.numeral = numeral;
+  p.parties = std::move(parties);
+  add_up(p);
+  return p;
+}
+
+// Part I of the reconcile statement: every section, quarter and booking status of the views, a
+// deductor name shared by two TANs, a date before the year, dates on quarter ends, a reversal.
+PartSection reconcile_part_one() {
+  return summed(
+      "I",
+      {party({"KAVERI SOFTWARE SERVICES PRIVATE LIMITED", "BLRK04521E"},
+             {credit("192", "30-Apr-2024", "F", "27-Jul-2024", "-", "125000.00", "11875.00", "11875.00"),
+              credit("192", "30-Jun-2024", "F", "27-Jul-2024", "-", "250000.00", "23750.00", "23750.00"),
+              credit("192", "30-Sep-2024", "F", "29-Oct-2024", "-", "375000.00", "35625.00", "35625.00"),
+              credit("192", "31-Dec-2024", "F", "28-Jan-2025", "-", "390000.00", "38940.00", "38940.00"),
+              credit("192", "31-Jan-2025", "F", "29-Apr-2025", "-", "130000.00", "14070.00", "14070.00"),
+              credit("192", "31-Mar-2025", "U", "-", "-", "260000.00", "28140.00", "28140.00")}),
+       party({"SAHYADRI CO-OPERATIVE BANK LIMITED", "PNES10236B"},
+             {credit("194A", "28-Mar-2024", "F", "24-Jul-2024", "-", "18250.00", "1825.00", "1825.00"),
+              credit("194A", "01-Jul-2024", "F", "22-Aug-2024", "-", "21400.00", "2140.00", "2140.00"),
+              credit("194A", "30-Sep-2024", "F", "24-Nov-2024", "-", "19800.00", "1980.00", "1980.00"),
+              credit("194A", "31-Dec-2024", "O", "20-Feb-2025", "-", "38500.00", "3850.00", "3850.00"),
+              credit("194A", "31-Dec-2024", "F", "20-Feb-2025", "B", "-5000.00", "-500.00", "-500.00"),
+              credit("194A", "31-Mar-2025", "F", "24-May-2025", "-", "20650.00", "2065.00", "2065.00")}),
+       party({"SAHYADRI CO-OPERATIVE BANK LIMITED", "MUMS10455K"},
+             {credit("194A", "15-May-2024", "F", "18-Jul-2024", "-", "12000.00", "1200.00", "1200.00"),
+              credit("194A", "31-Aug-2024", "F", "22-Oct-2024", "-", "10500.00", "1050.00", "1050.00"),
+              credit("194A", "31-Oct-2024", "F", "17-Jan-2025", "-", "9900.00", "990.00", "990.00"),
+              credit("194A", "30-Nov-2024", "F", "17-Jan-2025", "-", "11200.00", "1120.00", "1120.00"),
+              credit("194A", "20-Feb-2025", "F", "19-May-2025", "-", "9600.00", "960.00", "960.00"),
+              credit("194A", "31-Mar-2025", "F", "19-May-2025", "-", "14250.00", "1425.00", "1425.00")}),
+       party({"NARMADA ENGINEERING WORKS AND ALLIED INFRASTRUCTURE CONSULTANCY LIMITED", "MUMN07788K"},
+             {credit("194C", "28-Jun-2024", "F", "31-Jul-2024", "-", "58000.00", "580.00", "580.00"),
+              credit("194C", "12-Aug-2024", "F", "30-Oct-2024", "-", "86000.00", "860.00", "860.00"),
+              credit("194C", "19-Nov-2024", "F", "27-Jan-2025", "-", "124500.00", "1245.00", "1245.00"),
+              credit("194H", "07-Jan-2025", "U", "-", "-", "64000.00", "1280.00", "1280.00"),
+              credit("194H", "15-Feb-2025", "F", "26-May-2025", "-", "52000.00", "1040.00", "1040.00"),
+              credit("194H", "14-Mar-2025", "F", "26-May-2025", "-", "48000.00", "960.00", "960.00")}),
+       party({"OFFICE OF THE DISTRICT TREASURY OFFICER BHOPAL", "BPLT01234G"},
+             {credit("194J", "05-Apr-2024", "P", "16-Jul-2024", "-", "55000.00", "5500.00", "5500.00"),
+              credit("194J", "18-Sep-2024", "P", "21-Oct-2024", "-", "42000.00", "4200.00", "4200.00"),
+              credit("194J", "31-Dec-2024", "P", "08-Feb-2025", "-", "38000.00", "3800.00", "3800.00"),
+              credit("194J", "30-Jan-2025", "F", "12-Apr-2025", "-", "60000.00", "6000.00", "6000.00"),
+              credit("194J", "28-Feb-2025", "F", "12-Apr-2025", "-", "45000.00", "4500.00", "4500.00")})});
+}
+
+// Part IV: the deductors of two sales of property, deposits dated in three quarters, one unmatched.
+PartSection reconcile_part_four() {
+  return summed(
+      "IV",
+      {party({"AK4102366", "RAJESH MEHTA", "ABHPM5521Q", "22-Jul-2024", "5500000.00"},
+             {{"", "KV1021455", "194IA", "07-Aug-2024", "F", "16-Aug-2024", "0.00", "55000.00"}}),
+       party({"AL9930214", "VASUNDHARA HOLDINGS LLP", "AAVFV3390K", "28-Nov-2024", "6600000.00"},
+             {{"", "KV1188204", "194IA", "05-Dec-2024", "F", "12-Dec-2024", "0.00", "33000.00"},
+              {"", "KV1188731", "194IA", "07-Mar-2025", "U", "-", "0.00", "33000.00"}})});
+}
+
+// Part VIII: the assessee's own deposits as a tenant; not a credit.
+PartSection reconcile_part_eight() {
+  return summed("VIII", {party({"AK41000977", "MEERA NAIR", "ABCPN1234K", "01-Jul-2024", "3600000.00"},
+                               {{"", "CERT800100", "194IB", "07-Jul-2024", "F", "10-Aug-2024", "0.00", "18000.00",
+                                 "0.00"},
+                                {"", "CERT800101", "194IB", "07-Oct-2024", "F", "10-Nov-2024", "0.00", "18000.00",
+                                 "0.00"}})});
+}
+
 }  // namespace
 
 std::vector<Section> empty_parts() {
@@ -178,6 +260,18 @@ Statement basic_statement() {
     if (vi_pages == std::vector<int>{0, 1}) return s;
   }
   throw ShapeError("the basic statement's Part VI does not run over the first page break");
+}
+
+Statement reconcile_statement() {
+  Statement s = with_part_one(reconcile_part_one());
+  s.sections[3] = reconcile_part_four();
+  PartSection vi = part_vi();
+  Row& january = vi.parties[0].txns[1];  // 206CQ: not matched yet, so not booked
+  january[3] = "U";
+  january[4] = "-";
+  s.sections[5] = summed("VI", std::move(vi.parties));
+  s.sections[7] = reconcile_part_eight();
+  return s;
 }
 
 Statement large_statement(int pages) {

@@ -8,7 +8,7 @@
 //   #include "statement_gen/statement_gen.h"
 //   using namespace form26as::gen;
 //
-//   Statement s = basic_statement();                   // or large_statement(2000)
+//   Statement s = basic_statement();                   // or large_statement(2000), reconcile_statement()
 //   DrawResult r = draw_statement(s, "/tmp/basic.pdf"); // r.expected == expected_rows(s)
 //   const std::vector<ReadRow>& rows = r.expected.part_rows.at("I");
 //   // rows[0] = {"Sr. No.", "Name of Deductor", nullopt, nullopt, nullopt, "TAN of Deductor",
