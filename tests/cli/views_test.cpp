@@ -298,7 +298,9 @@ TEST_P(Views, EveryFigureIsTheSumOfThePartSheetsRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, Views,
-                         ::testing::Values(Case{"basic", form26as::gen::basic_statement, {"I", "IV", "VI"}, 2024, false},
+                         ::testing::Values(Case{"reconcile", form26as::gen::reconcile_statement, {"I", "IV", "VI"}, 2024,
+                                                true},
+                                           Case{"basic", form26as::gen::basic_statement, {"I", "IV", "VI"}, 2024, false},
                                            Case{"lettered_2023", form26as::gen::lettered_2023, {"A", "A2", "B"}, 2021,
                                                 false}),
                          [](const auto& info) { return std::string(info.param.name); });
