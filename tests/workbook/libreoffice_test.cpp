@@ -121,6 +121,16 @@ TEST_F(LibreOffice, EveryStoredResultIsWhatLibreOfficeComputes) {
   for (const char* where : {"Part I!C7", "Part IV!G5", "Part VIII!E4", "Part X!I8", "Consolidated!H9", "Consolidated!H11"}) {
     EXPECT_NE(std::find(checked.begin(), checked.end(), where), checked.end()) << where;
   }
+  // And every TOTAL cell of the views, from their first amount column (D) to their last.
+  for (const char* view : {"By Section", "By Quarter"}) {
+    const auto& s = ours->sheet(view);
+    int last_col = 1;
+    while (s.at(2, last_col + 1)) ++last_col;
+    for (int col = 4; col <= last_col; ++col) {
+      const std::string where = std::string(view) + "!" + column_letters(col) + std::to_string(s.last_row());
+      EXPECT_NE(std::find(checked.begin(), checked.end(), where), checked.end()) << where;
+    }
+  }
 }
 
 TEST_F(LibreOffice, CreditCellMatchesTheRecalculatedNote) {
