@@ -32,18 +32,15 @@ namespace {
 // The sentence on the credit not yet booked final, with a blank line after it; empty when every
 // transaction is booked "F". A status printed blank shows as "blank" in the list of letters.
 std::string not_final_text(const std::vector<StatusTotal>& status) {
-  std::int64_t transactions = 0;
-  double deposited = 0.0;
   std::string letters;
   for (const StatusTotal& s : status) {
     if (s.status == FINAL_STATUS) continue;
-    transactions += s.transactions;
-    deposited += s.deposited;
     letters += (letters.empty() ? "" : ", ") + (s.status.empty() ? std::string("blank") : s.status);
   }
   if (letters.empty()) return {};
-  return inr(deposited) + " of the credit, in " + std::to_string(transactions) +
-         (transactions == 1 ? " transaction" : " transactions") +
+  const NotFinal sum = not_final(status);
+  return inr(sum.deposited) + " of the credit, in " + std::to_string(sum.transactions) +
+         (sum.transactions == 1 ? " transaction" : " transactions") +
          ", is not yet booked final (status " + letters +
          "): it may be refused when you file.\n\n";
 }
