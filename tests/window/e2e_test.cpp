@@ -120,6 +120,20 @@ TEST_F(RealRun, LongerStatementReportsItsPages) {
   EXPECT_EQ(last & 0xFFFFFFFFu, 21u);  // of 21
 }
 
+TEST_F(RealRun, CreditNotBookedFinalIsToldInTheSuccessBox) {
+  const QString statement = dir.filePath("reconcile.pdf");
+  gen::draw_statement(gen::reconcile_statement(), statement.toStdString());
+  app->in_entry()->setText(statement);
+  app->start();
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(fake.boxes.empty());
+  EXPECT_EQ(fake.boxes.back().title, "Success");
+  // O 3,850.00 in one transaction, P 13,500.00 in three, U 69,820.00 in four.
+  EXPECT_TRUE(fake.boxes.back().text.contains(QString::fromUtf8(
+      "₹ 87,170.00 of the credit, in 8 transactions, is not yet booked final (status O, P, U)")))
+      << fake.boxes.back().text.toStdString();
+}
+
 TEST_F(RealRun, PasswordProtectedStatement) {
   if (QStandardPaths::findExecutable("qpdf").isEmpty()) GTEST_SKIP() << "qpdf is not installed";
   QString locked = dir.filePath("locked.pdf");
