@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "expected_json.h"
 #include "pdf_probe.h"
 #include "statement_gen/statement_gen.h"
 
@@ -401,15 +402,9 @@ TEST(MakeStatement, ExpectedJsonListsEveryPartsRows) {
   EXPECT_EQ(got.at("layout"), "lettered");
   EXPECT_EQ(got.at("pages").get<int>(), page_count(pdf));
   std::set<std::string> parts;
-  for (const auto& [part, rows] : got.at("part_rows").items()) {
+  for (const auto& [part, read] : part_rows_of(got)) {
     parts.insert(part);
     ASSERT_TRUE(want.part_rows.count(part)) << part;
-    std::vector<ReadRow> read;
-    for (const auto& row : rows) {
-      ReadRow r;
-      for (const auto& cell : row) r.push_back(cell.is_null() ? ReadCell{} : ReadCell{cell.get<std::string>()});
-      read.push_back(std::move(r));
-    }
     EXPECT_EQ(read, want.part_rows.at(part)) << part;
   }
   EXPECT_EQ(parts, (std::set<std::string>{"A", "A1", "A2", "B", "C", "D", "E", "F", "G", "H"}));

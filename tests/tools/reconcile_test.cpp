@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "expected_json.h"
 #include "pdf_probe.h"
 #include "statement_gen/statement_gen.h"
 
@@ -169,15 +170,9 @@ TEST(ReconcilePreset, ExpectedJsonAgreesWithTheLibrary) {
   EXPECT_EQ(got.at("meta").at("Financial Year"), "2024-25");
   EXPECT_EQ(got.at("meta").at("Assessment Year"), "2025-26");
   std::set<std::string> parts;
-  for (const auto& [part, rows] : got.at("part_rows").items()) {
+  for (const auto& [part, read] : part_rows_of(got)) {
     parts.insert(part);
     ASSERT_TRUE(want.part_rows.count(part)) << part;
-    std::vector<ReadRow> read;
-    for (const auto& row : rows) {
-      ReadRow r;
-      for (const auto& cell : row) r.push_back(cell.is_null() ? ReadCell{} : ReadCell{cell.get<std::string>()});
-      read.push_back(std::move(r));
-    }
     EXPECT_EQ(read, want.part_rows.at(part)) << part;
   }
   EXPECT_EQ(parts, (std::set<std::string>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
