@@ -57,6 +57,7 @@ Sheet consolidated_sheet(std::size_t count, const NextRecord& next, const RowsDo
       "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
+  sheet.print.repeat_rows = RepeatRows{header_row - 1, header_row};  // title and headers
 
   const int note = t.next_row + 1;
   set_value(sheet, note, 3, Value(std::string("Tax credit available (Nature = Credit):")));

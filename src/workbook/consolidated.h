@@ -19,7 +19,8 @@ const std::vector<std::string>& consolidated_headers();
 Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions);
 
 // The sheet "Consolidated" of count consolidated records taken one by one from next, in part,
-// then party order: table, widths, panes, filter, and the SUMIF credit note below it.
+// then party order: table, widths, panes, filter, the SUMIF credit note below it, and its title
+// and header rows (1 and 2) repeated on every printed page.
 // rows_done, when given, gets the data rows in batches as they are finished (see write_table).
 Sheet consolidated_sheet(std::size_t count, const NextRecord& next, const RowsDone& rows_done = {});
 

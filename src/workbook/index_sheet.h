@@ -14,6 +14,7 @@ double round2(double x);
 // DETAIL_KEYS order), one row per part with records, and the layout's credit heading with the
 // credit total rounded to two decimals.
 // Below the credit: the checks' line ("Checks: 12 passed") and a row per failed check kept, in red.
+// The title row (1) repeats on every printed page.
 Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks = {});
 
 }  // namespace form26as
