@@ -46,7 +46,8 @@ struct Range {
   int last_col = 1;
 };
 
-// Rows printed again at the top of every printed page, 1-based and inclusive.
+// Rows printed again at the top of every printed page, 1-based and inclusive. Keep
+// 1 <= first <= last: finish_sheet throws for a row outside the sheet.
 struct RepeatRows {
   int first = 1;
   int last = 1;

@@ -3,7 +3,9 @@
 // statement's workbook to PDF and checks its pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>

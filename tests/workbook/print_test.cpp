@@ -84,6 +84,19 @@ TEST(PrintSetup, NarrowSheetPrintsPortraitAndWideLandscape) {
   }
 }
 
+TEST(PrintSetup, RepeatedRowsOutsideTheSheetAreRefused) {
+  for (const RepeatRows rows : {RepeatRows{0, 2}, RepeatRows{1, 1048577}}) {
+    ScratchDir dir;
+    const std::string path = dir.file("book.xlsx");
+    XlsxBook book = open_book(path, path);
+    Sheet sheet = table_sheet("S", 2, 10);
+    sheet.print.repeat_rows = rows;
+    EXPECT_THROW(write_sheet(book, add_sheet(book, sheet.name), std::move(sheet)), WorkbookError)
+        << rows.first << ":" << rows.last;
+    discard_book(book);
+  }
+}
+
 // Every sheet of a converted statement prints on A4, one page wide, with the footer; the tables
 // repeat their title and header rows (1 and 2), the Index its title row.
 TEST(PrintSetup, EverySheetOfAStatementHasItsPrintSettings) {
