@@ -66,6 +66,7 @@ void finish_consolidated(ConsolidatedTable& c) {
   TableResult t = finish_table(c.table);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
+  sheet.print.repeat_rows = RepeatRows{HEADER_ROW - 1, HEADER_ROW};  // title and headers
 
   const int note = t.next_row + 1;
   set_value(sheet, note, 3, Value(std::string("Tax credit available (Nature = Credit):")));

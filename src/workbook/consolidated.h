@@ -25,7 +25,8 @@ struct ConsolidatedTable {
 };
 
 // Starts the sheet "Consolidated" (sheet must be make_sheet("Consolidated") and stay in place
-// until finished) for count records: title, headers, and the filter over header and data rows.
+// until finished) for count records: title, headers, the filter over header and data rows, and the title
+// and header rows (1 and 2) repeated on every printed page.
 // rows_done, when given, gets the data rows in batches as they are finished (see write_table).
 ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, const RowsDone& rows_done = {});
 

@@ -149,6 +149,9 @@ Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks, co
   write_checks(sheet, below, checks);
 
   for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j) set_column_width(sheet, static_cast<int>(j) + 1, INDEX_WIDTHS[j]);
+  // Only the title repeats: the parts' header row sits below a varying number of details, and the
+  // pages after the first (when there are any) hold failed checks, under headers of their own.
+  sheet.print.repeat_rows = RepeatRows{1, 1};
   return sheet;
 }
 

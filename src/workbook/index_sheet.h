@@ -17,6 +17,7 @@ double round2(double x);
 // Below the credit: when status holds any, the credit parts' deposits by booking status (a header
 // row, then per status its letter, meaning, transactions and deposited amount); below that the
 // checks' line ("Checks: 12 passed") and a row per failed check kept, in red.
+// The title row (1) repeats on every printed page.
 Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks = {},
                   const std::vector<StatusTotal>& status = {});
 

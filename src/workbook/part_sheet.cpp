@@ -77,6 +77,7 @@ Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& 
       part_title(layout, part), rows_done, upper_col);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
+  sheet.print.repeat_rows = RepeatRows{header_row - 1, header_row};  // title and headers
   return sheet;
 }
 

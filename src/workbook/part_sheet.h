@@ -35,9 +35,10 @@ std::vector<std::string> part_headers(const PartColumns& columns);
 using NextRecord = std::function<const Record&()>;
 
 // The sheet "Part <id>" of count transactions taken one by one from next: table, widths, panes,
-// filter. rows_done, when given, gets the data rows in batches as they are finished (see
-// write_table), so a long part never sits in memory whole. A part nested by an upper column
-// (PartSpec::nested_by) totals its upper-level rows only. Throws WorkbookError (write_table).
+// filter, and its title and header rows (1 and 2) repeated on every printed page. rows_done, when
+// given, gets the data rows in batches as they are finished (see write_table), so a long part never
+// sits in memory whole. A part nested by an upper column (PartSpec::nested_by) totals its
+// upper-level rows only. Throws WorkbookError (write_table).
 Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns, std::size_t count,
                  const NextRecord& next, const RowsDone& rows_done = {});
 

@@ -1,5 +1,6 @@
 #include "workbook/sheet.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -125,6 +126,26 @@ void set_column_width(Sheet& sheet, int col, double width) { sheet.column_widths
 void freeze_panes(Sheet& sheet, int row, int col) { sheet.freeze = std::make_pair(row, col); }
 
 void set_filter(Sheet& sheet, const Range& range) { sheet.filter = range; }
+
+int column_pixels(double width) {
+  if (!(width > 0)) return 0;
+  width = std::min(width, 255.0);
+  if (width < 1) return static_cast<int>(width * 12 + 0.5);
+  return static_cast<int>(width * 7 + 0.5) + 5;
+}
+
+bool prints_landscape(const Sheet& sheet) {
+  constexpr double PRINTABLE = (A4_SHORT_SIDE - 2 * PRINT_SIDE_MARGIN) * 96;
+  long long pixels = 0;
+  int next_col = 1;  // the first column not counted yet
+  for (const auto& [col, width] : sheet.column_widths) {
+    if (col < 1) continue;
+    pixels += static_cast<long long>(col - next_col) * column_pixels(DEFAULT_COLUMN_WIDTH);
+    pixels += column_pixels(width);
+    next_col = col + 1;
+  }
+  return static_cast<double>(pixels) > PRINTABLE;
+}
 
 std::string column_letters(int col) {
   std::string letters;

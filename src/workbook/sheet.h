@@ -1,4 +1,5 @@
-// An in-memory sheet: cell values and final styles, merges, sizes, panes, filter and grid lines.
+// An in-memory sheet: cell values and final styles, merges, sizes, panes, filter, grid lines and
+// the rows its printed pages repeat.
 // Styles are set attribute by attribute as the layout rules say; the sheet is written out once,
 // complete, because the xlsx writer fixes a cell's style when the cell is written.
 // Rows and columns are 1-based. Only cell_at throws (WorkbookError, for a row already written
@@ -45,6 +46,20 @@ struct Range {
   int last_col = 1;
 };
 
+// Rows printed again at the top of every printed page, 1-based and inclusive. Keep
+// 1 <= first <= last: finish_sheet throws for a row outside the sheet.
+struct RepeatRows {
+  int first = 1;
+  int last = 1;
+};
+
+// How a sheet prints, beyond what every sheet gets when written (see prints_landscape and
+// finish_sheet): A4 paper, one page wide and as many pages tall as it takes, the orientation its
+// widths call for, and the sheet's name and "Page N of M" in the footer.
+struct PrintSetup {
+  std::optional<RepeatRows> repeat_rows;  // none: no row repeats
+};
+
 struct Sheet {
   std::string name;
   std::vector<std::vector<SheetCell>> rows;  // rows[r - 1 - rows_written][c - 1]
@@ -58,6 +73,7 @@ struct Sheet {
   std::optional<std::pair<int, int>> freeze;  // top-left cell (row, column) of the scrolling area
   std::optional<Range> filter;
   bool gridlines = false;  // shown explicitly
+  PrintSetup print;
 };
 
 // A new empty sheet with the given name.
@@ -106,6 +122,28 @@ void freeze_panes(Sheet& sheet, int row, int col);
 
 // Auto-filter over a range.
 void set_filter(Sheet& sheet, const Range& range);
+
+// The left and right margins of every printed page, in inches (top and bottom keep Excel's 0.75).
+inline constexpr double PRINT_SIDE_MARGIN = 0.5;
+
+// The width of an A4 page's short side, in inches (210 mm).
+inline constexpr double A4_SHORT_SIDE = 210.0 / 25.4;
+
+// The width Excel gives a column that has none of its own, in character units.
+inline constexpr double DEFAULT_COLUMN_WIDTH = 8.43;
+
+// The pixels (at 96 dpi) of a column width in character units, as Excel draws it with its default
+// font: 7 pixels a character plus 5 of padding, round(7 w) + 5; below one character round(12 w).
+// A width under 0 counts as 0, one over Excel's most, 255, as 255.
+int column_pixels(double width);
+
+// Whether the sheet prints in landscape: true when its columns, from A to the last one given a
+// width, take more pixels than fit across a portrait A4 page between the side margins, that is
+// more than (A4_SHORT_SIDE - 2 * PRINT_SIDE_MARGIN) * 96 = 697.7 px; false otherwise, and for a
+// sheet without widths. A column in between without a width of its own counts at
+// DEFAULT_COLUMN_WIDTH (64 px). Cells right of the last sized column are not counted: give every
+// column a sheet fills a width. Costs one step per sized column, none per row.
+bool prints_landscape(const Sheet& sheet);
 
 // Column letters: 1 -> "A", 26 -> "Z", 27 -> "AA".
 std::string column_letters(int col);

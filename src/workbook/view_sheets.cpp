@@ -29,6 +29,7 @@ void finish_view(TableWriter& table) {
   TableResult t = finish_table(table);
   autosize(sheet, t.widths);
   freeze_panes(sheet, t.header_row + 1, 1);
+  sheet.print.repeat_rows = RepeatRows{HEADER_ROW - 1, HEADER_ROW};  // title and headers
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ const std::vector<std::string>& quarter_headers();
 
 // The sheet "By Section": a row per part and section as given (section_rows order), with the
 // counts, the amounts and the deposits split by quarter; a TOTAL row under every amount column.
-// The Part and Section columns are written as text, so a section such as 192 stays "192".
+// The Part and Section columns are written as text, so a section such as 192 stays "192". Like
+// every table's, the title and header rows repeat on every printed page.
 // fy_start names the financial year in the title. Throws WorkbookError (write_table).
 Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_start);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -116,6 +117,32 @@ void check_finite(const XlsxBook& book, double x, const Sheet& sheet, int row, i
   if (!std::isfinite(x)) {
     throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) +
                         ": the number is beyond the range a cell can hold");
+  }
+}
+
+// Excel's number for A4 paper.
+constexpr std::uint8_t PAPER_A4 = 9;
+
+// The footer of every printed page: the sheet's name on the left, "Page 2 of 5" on the right.
+constexpr const char* FOOTER = "&L&A&RPage &P of &N";
+
+// How the sheet prints. The library keeps these settings with the worksheet and writes them at
+// close_book, around the rows it has streamed to disk, and the repeated rows as a name of the
+// workbook: they may come after the rows.
+void set_up_printing(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet) {
+  worksheet_set_paper(ws, PAPER_A4);
+  if (prints_landscape(sheet)) {
+    worksheet_set_landscape(ws);
+  } else {
+    worksheet_set_portrait(ws);
+  }
+  worksheet_set_margins(ws, PRINT_SIDE_MARGIN, PRINT_SIDE_MARGIN, -1, -1);  // -1: Excel's own
+  worksheet_fit_to_pages(ws, 1, 0);  // one page wide, as many tall as it takes
+  check(book, worksheet_set_footer(ws, FOOTER), sheet);
+  if (const auto& rows = sheet.print.repeat_rows) {
+    check(book,
+          worksheet_repeat_rows(ws, static_cast<lxw_row_t>(rows->first - 1), static_cast<lxw_row_t>(rows->last - 1)),
+          sheet);
   }
 }
 
@@ -293,6 +320,7 @@ void finish_sheet(SheetStream& stream, Sheet&& sheet) {
                            static_cast<lxw_col_t>(sheet.freeze->second - 1));
   }
   worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+  set_up_printing(book, ws, sheet);
 }
 
 void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {

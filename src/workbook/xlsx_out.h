@@ -53,10 +53,16 @@ SheetStream start_sheet(XlsxBook& book, lxw_worksheet* worksheet);
 // A filter must be in the model before the first call.
 void write_rows(SheetStream& stream, Sheet& sheet, int through_row);
 
-// Writes the remaining rows and the sheet-wide settings (widths, panes, filter, grid lines).
+// Writes the remaining rows and the sheet-wide settings (widths, panes, filter, grid lines) and
+// how the sheet prints: A4, in landscape when prints_landscape says so and in portrait otherwise,
+// side margins of PRINT_SIDE_MARGIN, fitted to one page wide and as many pages tall as it takes,
+// the sheet's name left and "Page N of M" right in the footer, and sheet.print's repeated rows.
+// Throws WorkbookError for what write_rows refuses and on a library error (e.g. repeated rows
+// beyond a sheet's last possible row).
 void finish_sheet(SheetStream& stream, Sheet&& sheet);
 
-// Writes a finished sheet into an added one, letting each row of the model go once written.
+// Writes a finished sheet into an added one, letting each row of the model go once written, with
+// its sheet-wide and print settings as finish_sheet does.
 void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, Sheet&& sheet);
 
 // Writes the file; the handle is gone afterwards, also on failure.

@@ -289,7 +289,21 @@ Workbook read_xlsx(const std::string& path) {
     }
     for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell")) sheet.merges.push_back(m.attribute("ref").as_string());
     if (pugi::xml_node af = ws.child("autoFilter")) sheet.autofilter = af.attribute("ref").as_string();
+
+    pugi::xml_node setup = ws.child("pageSetup");
+    sheet.page.orientation = setup.attribute("orientation").as_string();
+    sheet.page.paper_size = setup.attribute("paperSize").as_int(1);
+    sheet.page.fit_to_width = setup.attribute("fitToWidth").as_int(1);
+    sheet.page.fit_to_height = setup.attribute("fitToHeight").as_int(1);
+    sheet.page.fit_to_page = ws.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
+    sheet.page.odd_footer = ws.child("headerFooter").child("oddFooter").text().get();
     book.sheets.push_back(std::move(sheet));
+  }
+  // A sheet's print titles are a defined name local to it, by its position in the workbook.
+  for (pugi::xml_node n : wb.child("workbook").child("definedNames").children("definedName")) {
+    if (std::string(n.attribute("name").as_string()) != "_xlnm.Print_Titles") continue;
+    const std::size_t at = n.attribute("localSheetId").as_uint(static_cast<unsigned>(book.sheets.size()));
+    if (at < book.sheets.size()) book.sheets[at].page.print_titles = n.text().get();
   }
   return book;
 }

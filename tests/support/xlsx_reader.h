@@ -1,5 +1,6 @@
 // Reads a saved .xlsx back (unzip + XML) into plain data for tests: cells with values, formulas,
-// cached results and resolved styles, merges, panes, filters, sizes, grid lines and sheet order.
+// cached results and resolved styles, merges, panes, filters, sizes, grid lines, print settings and
+// sheet order.
 #pragma once
 
 #include <map>
@@ -58,6 +59,18 @@ struct Cell {
   Style style;
 };
 
+// How a sheet prints: its <pageSetup>, <sheetPr><pageSetUpPr>, <headerFooter> and the workbook's
+// print titles for it. Attributes not given read as the file format's defaults.
+struct PageSetup {
+  std::string orientation;   // "portrait", "landscape", or "" when not given
+  int paper_size = 1;        // Excel's paper number: 1 Letter (the default), 9 A4
+  int fit_to_width = 1;      // pages across when fitted to pages; 0: as many as it takes
+  int fit_to_height = 1;     // pages down, the same way
+  bool fit_to_page = false;  // <sheetPr><pageSetUpPr fitToPage>: fitted to pages, not scaled
+  std::string odd_footer;    // as the user typed it, e.g. "&L&A&RPage &P of &N"; "" when none
+  std::string print_titles;  // the sheet's _xlnm.Print_Titles, e.g. "'Part I'!$1:$2"; "" when none
+};
+
 struct Sheet {
   std::string name;
   std::map<std::pair<int, int>, Cell> cells;  // (row, col), 1-based
@@ -67,6 +80,7 @@ struct Sheet {
   std::map<int, double> widths;               // column -> width as stored
   std::map<int, double> heights;              // row -> height in points
   bool gridlines = true;
+  PageSetup page;
 
   // The cell at (row, col), or nullptr.
   const Cell* at(int row, int col) const;
