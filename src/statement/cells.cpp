@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "text/text.h"
 
@@ -85,13 +86,46 @@ bool is_int_like(std::string_view text) {
 
 bool match_numeric(std::string_view text) { return scan_numeric(text, nullptr); }
 
+namespace {
+
+// The plain-number pattern over ASCII text (commas dropped into out, which ends up holding the
+// number): what scan_numeric decides for a text without other digits. nullopt for a text that
+// holds a byte outside ASCII, whose digits of other scripts need the full rule.
+std::optional<bool> scan_ascii(std::string_view text, std::string& out) {
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
+  }
+  out.clear();
+  for (char ch : text) {
+    if (ch != ',') out.push_back(ch);
+  }
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < out.size() && out[i] >= '0' && out[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < out.size() && out[i] == '-') ++i;
+  if (!digits()) return false;
+  if (i < out.size() && out[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  return i == out.size();
+}
+
+}  // namespace
+
 Value to_number(const Value& value) {
   const auto* text = std::get_if<std::string>(&value);
   if (!text) return value;
-  std::string s = without_commas(*text);
   std::string ascii;
-  ascii.reserve(s.size());
-  if (!scan_numeric(s, &ascii)) return value;
+  ascii.reserve(text->size());
+  if (const std::optional<bool> plain = scan_ascii(*text, ascii)) {
+    if (!*plain) return value;
+  } else if (!scan_numeric(without_commas(*text), &ascii)) {
+    return value;
+  }
   double result = 0.0;
   auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), result);
   if (ec == std::errc::result_out_of_range) {

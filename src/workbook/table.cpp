@@ -142,7 +142,7 @@ std::optional<int> width_count(const Value& value) {
 
 // Data rows between two calls of rows_done: small enough that a batch costs little memory, large
 // enough that the calls cost nothing.
-constexpr std::size_t ROWS_PER_BATCH = 4096;
+constexpr std::size_t ROWS_PER_BATCH = 1024;
 
 TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers, std::size_t count,
                         const std::string& title, RowsDone rows_done, std::optional<int> upper_col,
