@@ -85,9 +85,14 @@ std::optional<int> financial_year_start(std::string_view text) {
 }
 
 std::optional<int> financial_year_start(const Meta& meta) {
-  auto it = meta.find(std::string(FY_KEY));
-  if (it == meta.end() || !it->second) return std::nullopt;
-  return financial_year_start(*it->second);
+  auto year = [&meta](std::string_view key) -> std::optional<int> {
+    auto it = meta.find(std::string(key));
+    return it == meta.end() || !it->second ? std::nullopt : financial_year_start(*it->second);
+  };
+  if (const auto fy = year(FY_KEY)) return fy;
+  // The assessment year follows the financial year it assesses.
+  if (const auto ay = year(AY_KEY)) return *ay - 1;
+  return std::nullopt;
 }
 
 Quarter quarter_of(std::string_view date, std::optional<int> fy_start) {

@@ -25,7 +25,8 @@ inline constexpr std::array<std::string_view, QUARTER_SLOTS> QUARTER_HEADERS = {
 // year must follow the first). nullopt for any other text.
 std::optional<int> financial_year_start(std::string_view text);
 
-// The same for the statement's "Financial Year" detail; nullopt when it is missing or unreadable.
+// The same for the statement's "Financial Year" detail or, when that is missing or unreadable, the
+// year before its "Assessment Year"; nullopt when neither can be read.
 std::optional<int> financial_year_start(const Meta& meta);
 
 // The quarter of the financial year starting in April of fy_start in which a date falls. Dates

@@ -121,7 +121,7 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
 }  // namespace
 
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                     const std::string& out_path, const Checks& document) {
+                             const std::string& out_path, const Checks& document) {
   ensure_writable(out_path);
   const std::string tmp = make_temp_beside(out_path);
   XlsxBook book;

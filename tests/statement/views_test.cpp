@@ -25,6 +25,8 @@ TEST(Quarters, FinancialYearStart) {
   for (const auto& c : cases) EXPECT_EQ(financial_year_start(c.text), c.start) << c.text;
   EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::string("2021-22")}}), 2021);
   EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::nullopt}}), std::nullopt);
+  EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::string("?")}, {"Assessment Year", std::string("2025-26")}}),
+            2024);
   EXPECT_EQ(financial_year_start(Meta{}), std::nullopt);
 }
 
