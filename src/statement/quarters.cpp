@@ -16,7 +16,8 @@ constexpr std::array<std::string_view, 12> MONTHS = {"jan", "feb", "mar", "apr",
 std::optional<int> digits(std::string_view& text, std::size_t most) {
   std::size_t n = 0;
   int value = 0;
-  while (n < text.size() && n < most + 1 && text[n] >= '0' && text[n] <= '9') value = value * 10 + (text[n++] - '0');
+  while (n < text.size() && n < most + 1 && text[n] >= '0' && text[n] <= '9')
+    value = value * 10 + (text[n++] - '0');
   if (n == 0 || n > most) return std::nullopt;
   text.remove_prefix(n);
   return value;
@@ -32,7 +33,8 @@ bool skip(std::string_view& text, char ch) {
 std::optional<int> month_name(std::string_view& text) {
   if (text.size() < 3) return std::nullopt;
   std::string lower;
-  for (char ch : text.substr(0, 3)) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+  for (char ch : text.substr(0, 3))
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
   for (std::size_t m = 0; m < MONTHS.size(); ++m) {
     if (lower == MONTHS[m]) {
       text.remove_prefix(3);
@@ -42,7 +44,9 @@ std::optional<int> month_name(std::string_view& text) {
   return std::nullopt;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in(int month, int year) {
   constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -16,7 +16,8 @@ void find_columns(FigureColumns& columns, const Record& txn) {
     const std::string& key = txn.entries[i].first;
     columns.keys.push_back(key);
     const std::string k = label_key(key);
-    auto first = [&](std::optional<std::size_t>& at, std::initializer_list<std::string_view> starts) {
+    auto first = [&](std::optional<std::size_t>& at,
+                     std::initializer_list<std::string_view> starts) {
       if (at) return;
       for (std::string_view s : starts) {
         if (k.starts_with(s)) {
@@ -88,7 +89,8 @@ int compare_runs(const Run& a, const Run& b) {
 
 }  // namespace
 
-TransactionFigures transaction_figures(FigureColumns& columns, const Record& txn, std::optional<int> fy_start) {
+TransactionFigures transaction_figures(FigureColumns& columns, const Record& txn,
+                                       std::optional<int> fy_start) {
   if (!same_keys(columns, txn)) find_columns(columns, txn);
   TransactionFigures f;
   if (columns.section) {
@@ -97,7 +99,8 @@ TransactionFigures transaction_figures(FigureColumns& columns, const Record& txn
   }
   const std::string* date = text_at(txn, columns.date);
   f.quarter = date ? quarter_of(*date, fy_start) : Quarter::outside;
-  if (const std::string* status = text_at(txn, columns.status)) f.status = std::string(trim(*status));
+  if (const std::string* status = text_at(txn, columns.status))
+    f.status = std::string(trim(*status));
   f.amount = number_at(txn, columns.amount);
   f.tax = number_at(txn, columns.tax);
   f.deposited = number_at(txn, columns.deposited);
@@ -186,7 +189,8 @@ NotFinal not_final(const std::vector<StatusTotal>& status) {
   return sum;
 }
 
-PartyQuarterReader read_party_quarters(const PartSource& source, const PartSpec& part, std::optional<int> fy_start) {
+PartyQuarterReader read_party_quarters(const PartSource& source, const PartSpec& part,
+                                       std::optional<int> fy_start) {
   PartyQuarterReader r{read_records(source, part), {}, fy_start, std::nullopt, {}, false};
   return r;
 }
@@ -195,7 +199,8 @@ bool next_party_quarters(PartyQuarterReader& r, PartyQuarters& out) {
   while (!r.done) {
     const Made made = next_record(r.reader);
     if (made == Made::transaction) {
-      if (r.pending) add_to_split(r.split, transaction_figures(r.columns, r.reader.record, r.fy_start));
+      if (r.pending)
+        add_to_split(r.split, transaction_figures(r.columns, r.reader.record, r.fy_start));
       continue;
     }
     if (made == Made::nothing) r.done = true;

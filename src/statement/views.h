@@ -50,7 +50,8 @@ struct TransactionFigures {
 };
 
 // The figures of one transaction record; columns is the cache of the part being read.
-TransactionFigures transaction_figures(FigureColumns& columns, const Record& txn, std::optional<int> fy_start);
+TransactionFigures transaction_figures(FigureColumns& columns, const Record& txn,
+                                       std::optional<int> fy_start);
 
 // Adds a transaction's deposited amount to a split.
 void add_to_split(QuarterSplit& split, const TransactionFigures& txn);
@@ -75,7 +76,7 @@ struct StatusTotal {
 struct ViewTally {
   const Layout* layout = &NUMBERED;
   std::optional<int> fy_start;
-  std::vector<FigureColumns> columns;  // per part of the layout
+  std::vector<FigureColumns> columns;                                  // per part of the layout
   std::map<std::pair<std::size_t, std::string>, SectionRow> sections;  // (part index, section)
   std::map<std::string, StatusTotal> status;
 };
@@ -126,7 +127,8 @@ struct PartyQuarterReader {
 };
 
 // A reading at the first row of a part (see read_records).
-PartyQuarterReader read_party_quarters(const PartSource& source, const PartSpec& part, std::optional<int> fy_start);
+PartyQuarterReader read_party_quarters(const PartSource& source, const PartSpec& part,
+                                       std::optional<int> fy_start);
 
 // Reads on to the end of the next party's transactions and leaves it in out; false once the part
 // has no more parties. Throws what the source throws.

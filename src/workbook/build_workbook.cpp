@@ -72,15 +72,18 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
     credit_parties += is_credit_nested(part) ? part.parties : 0;
   }
   // The library writes the sheets in the order they are added; each is filled in its own time.
+  auto streamed = [&book](const std::string& name) {
+    return StreamedSheet{start_sheet(book, add_sheet(book, name)), make_sheet(name)};
+  };
   std::optional<StreamedSheet> consolidated, quarters;
-  if (parties > 0) consolidated.emplace(StreamedSheet{start_sheet(book, add_sheet(book, "Consolidated")), make_sheet("Consolidated")});
+  if (parties > 0) consolidated.emplace(streamed("Consolidated"));
   const std::vector<SectionRow> sections = section_rows(views);
   if (!sections.empty()) {
     Sheet sheet = section_sheet(sections, views.fy_start);
     sheet.gridlines = true;
     write_sheet(book, add_sheet(book, "By Section"), std::move(sheet));
   }
-  if (credit_parties > 0) quarters.emplace(StreamedSheet{start_sheet(book, add_sheet(book, "By Quarter")), make_sheet("By Quarter")});
+  if (credit_parties > 0) quarters.emplace(streamed("By Quarter"));
   if (!consolidated) return;
 
   ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, consolidated->rows_done());

@@ -18,10 +18,13 @@ constexpr int HEADER_ROW = 2;
 
 // The filter over the header and data rows, set before any batch of rows goes out, then the title
 // and header rows.
-TableWriter start_view(Sheet& sheet, const std::string& title, const std::vector<std::string>& headers,
-                       std::size_t count, std::vector<bool> text_only, const RowsDone& rows_done) {
-  set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count), static_cast<int>(headers.size())});
-  return start_table(sheet, HEADER_ROW - 1, headers, count, title, rows_done, std::nullopt, std::move(text_only));
+TableWriter start_view(Sheet& sheet, const std::string& title,
+                       const std::vector<std::string>& headers, std::size_t count,
+                       std::vector<bool> text_only, const RowsDone& rows_done) {
+  set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count),
+                          static_cast<int>(headers.size())});
+  return start_table(sheet, HEADER_ROW - 1, headers, count, title, rows_done, std::nullopt,
+                     std::move(text_only));
 }
 
 void finish_view(TableWriter& table) {
@@ -42,15 +45,18 @@ const std::vector<std::string>& section_headers() {
 }
 
 const std::vector<std::string>& quarter_headers() {
-  static const std::vector<std::string> HEADERS = {"Part",       "Party Name", "TAN / PAN",  "Q1 Apr-Jun", "Q2 Jul-Sep",
-                                                   "Q3 Oct-Dec", "Q4 Jan-Mar", "Outside FY", "Deposited",  "Not Final"};
+  static const std::vector<std::string> HEADERS = {
+      "Part",       "Party Name", "TAN / PAN",  "Q1 Apr-Jun", "Q2 Jul-Sep",
+      "Q3 Oct-Dec", "Q4 Jan-Mar", "Outside FY", "Deposited",  "Not Final"};
   return HEADERS;
 }
 
 Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_start) {
   Sheet sheet = make_sheet("By Section");
-  TableWriter table = start_view(sheet, "BY SECTION  |  credit parts by section, deposits by quarter of " + year_words(fy_start),
-                                 section_headers(), rows.size(), {true, true}, {});
+  TableWriter table = start_view(
+      sheet,
+      "BY SECTION  |  credit parts by section, deposits by quarter of " + year_words(fy_start),
+      section_headers(), rows.size(), {true, true}, {});
   for (const SectionRow& r : rows) {
     std::vector<Value>& values = next_row_values(table);
     values[0] = std::string(r.part->id);
@@ -67,11 +73,13 @@ Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_s
   return sheet;
 }
 
-TableWriter start_quarter_sheet(Sheet& sheet, std::size_t count, std::optional<int> fy_start, const RowsDone& rows_done) {
-  return start_view(sheet,
-                    "BY QUARTER  |  each deductor / collector of the credit parts, deposits by quarter of " +
-                        year_words(fy_start),
-                    quarter_headers(), count, {true, true, true}, rows_done);
+TableWriter start_quarter_sheet(Sheet& sheet, std::size_t count, std::optional<int> fy_start,
+                                const RowsDone& rows_done) {
+  return start_view(
+      sheet,
+      "BY QUARTER  |  each deductor / collector of the credit parts, deposits by quarter of " +
+          year_words(fy_start),
+      quarter_headers(), count, {true, true, true}, rows_done);
 }
 
 void add_party_quarters(TableWriter& table, const PartSpec& part, const PartyQuarters& p) {
@@ -85,6 +93,8 @@ void add_party_quarters(TableWriter& table, const PartSpec& part, const PartyQua
   add_row(table);
 }
 
-void finish_quarter_sheet(TableWriter& table) { finish_view(table); }
+void finish_quarter_sheet(TableWriter& table) {
+  finish_view(table);
+}
 
 }  // namespace form26as

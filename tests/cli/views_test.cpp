@@ -57,7 +57,9 @@ std::string text_of(const Cell* c) {
   return c->text;
 }
 
-double number_of(const Cell* c) { return c && c->kind == Kind::number ? c->number : 0.0; }
+double number_of(const Cell* c) {
+  return c && c->kind == Kind::number ? c->number : 0.0;
+}
 
 // The first column whose header (row 2) starts with one of the words; 0 when none does.
 int column(const Sheet& s, std::initializer_list<const char*> starts) {
@@ -107,7 +109,8 @@ void add(Sums& s, const Txn& t) {
 }
 
 // Every transaction of a part sheet, in order, as its cells read.
-std::vector<Txn> transactions(const Workbook& book, const std::string& part, int fy, bool& has_section) {
+std::vector<Txn> transactions(const Workbook& book, const std::string& part, int fy,
+                              bool& has_section) {
   std::vector<Txn> txns;
   if (!book.has("Part " + part)) return txns;
   const Sheet& s = book.sheet("Part " + part);
@@ -155,7 +158,8 @@ std::vector<int> data_rows(const Sheet& s, int first_amount) {
   return rows;
 }
 
-void expect_sums(const Sheet& s, int row, int first, const Sums& want, bool with_totals, const std::string& what) {
+void expect_sums(const Sheet& s, int row, int first, const Sums& want, bool with_totals,
+                 const std::string& what) {
   SCOPED_TRACE(s.name + " row " + std::to_string(row) + ": " + what);
   int col = first;
   if (with_totals) {
@@ -194,7 +198,8 @@ TEST_P(Views, EveryFigureIsTheSumOfThePartSheetsRows) {
   const fs::path pdf = scratch.dir / "statement.pdf";
   const fs::path book_path = scratch.dir / "book.xlsx";
   form26as::gen::draw_statement(c.statement(), pdf.string());
-  const std::string out = run(std::string(FORM26AS_BIN) + " '" + pdf.string() + "' -o '" + book_path.string() + "' --json");
+  const std::string out = run(std::string(FORM26AS_BIN) + " '" + pdf.string() + "' -o '" +
+                              book_path.string() + "' --json");
   const nlohmann::json json = nlohmann::json::parse(out)[0];
   ASSERT_TRUE(json.contains("status")) << out;
   const Workbook book = form26as::xlsx::read_xlsx(book_path.string());
@@ -249,7 +254,8 @@ TEST_P(Views, EveryFigureIsTheSumOfThePartSheetsRows) {
   std::size_t q = 0;
   for (int r = 3; r < cons.last_row() && text_of(cons.at(r, 1)) != "TOTAL"; ++r) {
     const std::string part = text_of(cons.at(r, 1));
-    if (std::find(c.credit_parts.begin(), c.credit_parts.end(), part) == c.credit_parts.end()) continue;
+    if (std::find(c.credit_parts.begin(), c.credit_parts.end(), part) == c.credit_parts.end())
+      continue;
     ASSERT_LT(q, quarter_rows.size());
     const int row = quarter_rows[q++];
     EXPECT_EQ(text_of(quarters.at(row, 1)), part);
@@ -269,9 +275,11 @@ TEST_P(Views, EveryFigureIsTheSumOfThePartSheetsRows) {
   // The booking status, under the credit on the Index sheet and in the JSON.
   const Sheet& index = book.sheet("Index");
   int block = 0;
-  for (int r = 1; r <= index.last_row() && !block; ++r) block = text_of(index.at(r, 1)) == "Booking Status" ? r : 0;
+  for (int r = 1; r <= index.last_row() && !block; ++r)
+    block = text_of(index.at(r, 1)) == "Booking Status" ? r : 0;
   ASSERT_GT(block, 0);
-  EXPECT_EQ(text_of(index.at(block - 2, 2)).rfind("TOTAL TAX CREDIT", 0), 0u) << "the block sits under the credit";
+  EXPECT_EQ(text_of(index.at(block - 2, 2)).rfind("TOTAL TAX CREDIT", 0), 0u)
+      << "the block sits under the credit";
   double all = 0;
   int r = block + 1;
   for (const auto& [letter, want] : by_status) {
@@ -297,12 +305,12 @@ TEST_P(Views, EveryFigureIsTheSumOfThePartSheetsRows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, Views,
-                         ::testing::Values(Case{"reconcile", form26as::gen::reconcile_statement, {"I", "IV", "VI"}, 2024,
-                                                true},
-                                           Case{"basic", form26as::gen::basic_statement, {"I", "IV", "VI"}, 2024, false},
-                                           Case{"lettered_2023", form26as::gen::lettered_2023, {"A", "A2", "B"}, 2021,
-                                                false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Generated, Views,
+    ::testing::Values(
+        Case{"reconcile", form26as::gen::reconcile_statement, {"I", "IV", "VI"}, 2024, true},
+        Case{"basic", form26as::gen::basic_statement, {"I", "IV", "VI"}, 2024, false},
+        Case{"lettered_2023", form26as::gen::lettered_2023, {"A", "A2", "B"}, 2021, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The views' rules: financial years, quarters, section order, and the sums gathered from the
 // credit parts' transactions (by section, by booking status, and each party's quarters).
+#include "statement/views.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "rows.h"
 #include "statement/catalogue.h"
-#include "statement/views.h"
 
 namespace form26as {
 namespace {
@@ -18,14 +19,15 @@ TEST(Quarters, FinancialYearStart) {
     const char* text;
     std::optional<int> start;
   } cases[] = {
-      {"2024-25", 2024}, {" 2024-2025 ", 2024}, {"1999-00", 1999}, {"2024-26", std::nullopt},
-      {"2024", std::nullopt}, {"2024-25x", std::nullopt}, {"24-25", std::nullopt}, {"", std::nullopt},
-      {"२०२४-२५", std::nullopt},
+      {"2024-25", 2024},         {" 2024-2025 ", 2024},  {"1999-00", 1999},
+      {"2024-26", std::nullopt}, {"2024", std::nullopt}, {"2024-25x", std::nullopt},
+      {"24-25", std::nullopt},   {"", std::nullopt},     {"२०२४-२५", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(financial_year_start(c.text), c.start) << c.text;
   EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::string("2021-22")}}), 2021);
   EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::nullopt}}), std::nullopt);
-  EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::string("?")}, {"Assessment Year", std::string("2025-26")}}),
+  EXPECT_EQ(financial_year_start(Meta{{"Financial Year", std::string("?")},
+                                      {"Assessment Year", std::string("2025-26")}}),
             2024);
   EXPECT_EQ(financial_year_start(Meta{}), std::nullopt);
 }
@@ -35,13 +37,27 @@ TEST(Quarters, DateFallsInItsQuarterOfTheYear) {
     const char* date;
     Quarter quarter;
   } cases[] = {
-      {"01-Apr-2024", Quarter::q1},     {"30-Jun-2024", Quarter::q1},      {"1-Jul-2024", Quarter::q2},
-      {"30-Sep-2024", Quarter::q2},     {"01-Oct-2024", Quarter::q3},      {"31-Dec-2024", Quarter::q3},
-      {"01-Jan-2025", Quarter::q4},     {"31-Mar-2025", Quarter::q4},      {"11-MAR-2025", Quarter::q4},
-      {"11/03/2025", Quarter::q4},      {"11-03-2025", Quarter::q4},       {" 15-aug-2024 ", Quarter::q2},
-      {"31-Mar-2024", Quarter::outside}, {"01-Apr-2025", Quarter::outside}, {"29-Feb-2025", Quarter::outside},
-      {"31-Jun-2024", Quarter::outside}, {"11-Mar-25", Quarter::outside},   {"11 Mar 2025", Quarter::outside},
-      {"11-Mar/2025", Quarter::outside}, {"NA", Quarter::outside},          {"", Quarter::outside},
+      {"01-Apr-2024", Quarter::q1},
+      {"30-Jun-2024", Quarter::q1},
+      {"1-Jul-2024", Quarter::q2},
+      {"30-Sep-2024", Quarter::q2},
+      {"01-Oct-2024", Quarter::q3},
+      {"31-Dec-2024", Quarter::q3},
+      {"01-Jan-2025", Quarter::q4},
+      {"31-Mar-2025", Quarter::q4},
+      {"11-MAR-2025", Quarter::q4},
+      {"11/03/2025", Quarter::q4},
+      {"11-03-2025", Quarter::q4},
+      {" 15-aug-2024 ", Quarter::q2},
+      {"31-Mar-2024", Quarter::outside},
+      {"01-Apr-2025", Quarter::outside},
+      {"29-Feb-2025", Quarter::outside},
+      {"31-Jun-2024", Quarter::outside},
+      {"11-Mar-25", Quarter::outside},
+      {"11 Mar 2025", Quarter::outside},
+      {"11-Mar/2025", Quarter::outside},
+      {"NA", Quarter::outside},
+      {"", Quarter::outside},
   };
   for (const auto& c : cases) EXPECT_EQ(quarter_of(c.date, 2024), c.quarter) << c.date;
   EXPECT_EQ(quarter_of("29-Feb-2024", 2023), Quarter::q4);  // a leap day
@@ -49,9 +65,12 @@ TEST(Quarters, DateFallsInItsQuarterOfTheYear) {
 }
 
 TEST(Sections, SortAsCodes) {
-  std::vector<std::string> sections = {"206CL", "194C", "1941", "192", "194A", "206C", "194", "", "01", "1"};
-  std::sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) { return section_less(a, b); });
-  EXPECT_EQ(sections, (std::vector<std::string>{"", "01", "1", "192", "194", "194A", "194C", "206C", "206CL", "1941"}));
+  std::vector<std::string> sections = {"206CL", "194C", "1941", "192", "194A",
+                                       "206C",  "194",  "",     "01",  "1"};
+  std::sort(sections.begin(), sections.end(),
+            [](const auto& a, const auto& b) { return section_less(a, b); });
+  EXPECT_EQ(sections, (std::vector<std::string>{"", "01", "1", "192", "194", "194A", "194C", "206C",
+                                                "206CL", "1941"}));
   EXPECT_FALSE(section_less("194A", "194A"));
 }
 
@@ -71,22 +90,22 @@ TEST(Status, MeaningsAndWhatIsNotFinal) {
 PartRows statement_rows() {
   PartRows rows;
   rows["I"] = {
-      cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited", "Total Tax Deducted #",
-             "Total TDS Deposited"}),
+      cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited",
+             "Total Tax Deducted #", "Total TDS Deposited"}),
       cells({"1", "BANK", "MUMB00001A", "3000.00", "300.00", "300.00"}),
-      cells({"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking", "Remarks**",
-             "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}),
+      cells({"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking",
+             "Remarks**", "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}),
       cells({"1", "194A", "15-May-2024", "F", "01-Jun-2024", "-", "1000.00", "100.00", "100.00"}),
       cells({"2", "192", "15-Mar-2024", "U", "01-Jun-2024", "-", "1000.00", "100.00", "100.00"}),
       cells({"3", "194A", "10-Jan-2025", "F", "01-Feb-2025", "-", "1000.00", "100.00", "NA"}),
-      cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited", "Total Tax Deducted #",
-             "Total TDS Deposited"}),
+      cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited",
+             "Total Tax Deducted #", "Total TDS Deposited"}),
       cells({"2", "EMPTY", "MUMB00002B", "0.00", "0.00", "0.00"}),
-      cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited", "Total Tax Deducted #",
-             "Total TDS Deposited"}),
+      cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total Amount Paid/Credited",
+             "Total Tax Deducted #", "Total TDS Deposited"}),
       cells({"3", "SHOP", "MUMS00003C", "500.00", "50.00", "50.00"}),
-      cells({"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking", "Remarks**",
-             "Amount Paid/ Credited", "Tax Deducted ##", "TDS Deposited"}),
+      cells({"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking",
+             "Remarks**", "Amount Paid/ Credited", "Tax Deducted ##", "TDS Deposited"}),
       cells({"1", "192", "20-Aug-2024", "P", "01-Oct-2024", "-", "500.00", "50.00", "50.00"}),
   };
   rows["II"] = {
@@ -96,11 +115,11 @@ PartRows statement_rows() {
       cells({"1", "194A", "15-May-2024", "9.00"}),
   };
   rows["IV"] = {
-      cells({"Sr. No.", "Acknowledgement Number", "Name of Deductor", "PAN of  Deductor", "Transaction Date",
-             "Total Transaction Amount", "Total TDS Deposited***"}),
+      cells({"Sr. No.", "Acknowledgement Number", "Name of Deductor", "PAN of  Deductor",
+             "Transaction Date", "Total Transaction Amount", "Total TDS Deposited***"}),
       cells({"1", "AK1", "BUYER", "ABCDE1234F", "02-Dec-2024", "100000.00", "1000.00"}),
-      cells({"Sr. No.", "TDS Certificate Number", "Section 1", "Date of Deposit", "Status of Booking*",
-             "Date of Booking", "Demand Payment", "TDS Deposited***"}),
+      cells({"Sr. No.", "TDS Certificate Number", "Section 1", "Date of Deposit",
+             "Status of Booking*", "Date of Booking", "Demand Payment", "TDS Deposited***"}),
       cells({"1", "C1", "194IA", "07-Dec-2024", "O", "10-Dec-2024", "0.00", "1000.00"}),
   };
   return rows;
@@ -127,9 +146,11 @@ TEST(Views, SectionsOfTheCreditPartsInPartThenCodeOrder) {
     std::int64_t transactions;
     double amount, tax, deposited, q1, q2, q3, q4, outside, not_final;
   } want[] = {
-      {"I", "192", 2, 1500, 150, 150, 0, 50, 0, 0, 100, 150},  // one before the year, both not final
-      {"I", "194A", 2, 2000, 200, 100, 100, 0, 0, 0, 0, 0},    // "NA" deposited counts nothing
-      {"IV", "194IA", 1, 0, 0, 1000, 0, 0, 1000, 0, 0, 1000},  // dated by its deposit; no amount or tax column
+      {"I", "192", 2, 1500, 150, 150, 0, 50, 0, 0, 100,
+       150},                                                 // one before the year, both not final
+      {"I", "194A", 2, 2000, 200, 100, 100, 0, 0, 0, 0, 0},  // "NA" deposited counts nothing
+      {"IV", "194IA", 1, 0, 0, 1000, 0, 0, 1000, 0, 0,
+       1000},  // dated by its deposit; no amount or tax column
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
@@ -162,8 +183,9 @@ TEST(Views, StatusTotalsCoverEveryCreditTransactionOnly) {
 TEST(Views, EachPartyGetsItsOwnTransactionsQuarters) {
   PartRows rows = statement_rows();
   // Transactions before the first party belong to nobody.
-  rows["I"].insert(rows["I"].begin(), {cells({"Sr. No.", "Section 1", "Transaction Date", "TDS Deposited"}),
-                                       cells({"1", "194A", "15-May-2024", "7.00"})});
+  rows["I"].insert(rows["I"].begin(),
+                   {cells({"Sr. No.", "Section 1", "Transaction Date", "TDS Deposited"}),
+                    cells({"1", "194A", "15-May-2024", "7.00"})});
   const PartSource source = memory_source(rows);
   PartyQuarterReader reader = read_party_quarters(source, *find_part(NUMBERED, "I"), 2024);
   std::vector<PartyQuarters> parties;

@@ -17,7 +17,8 @@ inline std::map<std::string, std::vector<ReadRow>> part_rows_of(const nlohmann::
     std::vector<ReadRow>& read = parts[part];
     for (const auto& row : rows) {
       ReadRow r;
-      for (const auto& cell : row) r.push_back(cell.is_null() ? ReadCell{} : ReadCell{cell.get<std::string>()});
+      for (const auto& cell : row)
+        r.push_back(cell.is_null() ? ReadCell{} : ReadCell{cell.get<std::string>()});
       read.push_back(std::move(r));
     }
   }
