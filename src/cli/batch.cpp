@@ -120,7 +120,8 @@ void report(Shared& shared, const Outcome& outcome) {
   if (!outcome.result) {
     std::cerr << outcome.input << ": " << outcome.error << "\n" << std::flush;
   } else {
-    if (!shared.options.json) std::cout << text_report(outcome) << std::flush;
+    // Once standard output has failed (its reader gone) it stays failed: nothing more is tried.
+    if (!shared.options.json && std::cout) std::cout << text_report(outcome) << std::flush;
     const Checks& checks = outcome.result->checks;
     for (const CheckFailure& f : checks.failures) std::cerr << outcome.input << ": check failed: " << describe(f) << "\n";
     if (checks.failed > checks.failures.size()) {

@@ -1,4 +1,5 @@
 // form26as: converts Form 26AS statements (PDF) into Excel workbooks from the command line.
+#include <csignal>
 #include <iostream>
 
 #include "cli/batch.h"
@@ -10,6 +11,10 @@ using namespace form26as::cli;
 
 int main(int argc, char** argv) {
   form26as::clean_up_on_signals();
+  // A reader that goes away (`form26as ... | head`) must not end the batch half done: writes to
+  // it fail instead, the streams stop writing after the first failure, and every statement is
+  // still converted; the exit status says how the conversions went, as always.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   try {
     options = parse_options(std::vector<std::string>(argv + 1, argv + argc));

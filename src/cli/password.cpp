@@ -1,7 +1,6 @@
 #include "cli/password.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "cli/terminal.h"
 #include "conversion/texts.h"
 
 namespace form26as::cli {
@@ -66,7 +66,14 @@ void first_line_of_file(const std::string& path, std::string& line) {
 }
 
 void first_line_of_stdin(std::string& line) {
-  if (read_line(STDIN_FILENO, line) == LineRead::failed) {
+  LineRead read = LineRead::failed;
+  {
+    // A person typing the password at a terminal must not see it either.
+    const EchoOff hidden;
+    read = read_line(STDIN_FILENO, line);
+    if (hidden.active() && isatty(STDERR_FILENO)) std::fputs("\n", stderr);  // the Enter not echoed
+  }
+  if (read == LineRead::failed) {
     throw std::runtime_error(std::string("cannot read the password from standard input (") + std::strerror(errno) + ")");
   }
 }
@@ -76,15 +83,11 @@ bool can_prompt() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 bool prompt_password(const std::string& prompt, std::string& answer) {
   std::fputs(prompt.c_str(), stderr);
   std::fflush(stderr);
-  termios old_mode{};
-  const bool have_mode = tcgetattr(STDIN_FILENO, &old_mode) == 0;
-  if (have_mode) {
-    termios quiet = old_mode;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  LineRead read = LineRead::failed;
+  {
+    const EchoOff hidden;
+    read = read_line(STDIN_FILENO, answer);
   }
-  const LineRead read = read_line(STDIN_FILENO, answer);
-  if (have_mode) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old_mode);
   std::fputs("\n", stderr);
   return read == LineRead::line;
 }

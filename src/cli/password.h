@@ -16,14 +16,16 @@ namespace form26as::cli {
 void first_line_of_file(const std::string& path, std::string& line);
 
 // Puts the first line of standard input (without its line ending) into line, wiping what line
-// held; empty at the end of input. Throws std::runtime_error when standard input cannot be read.
+// held; empty at the end of input. When standard input is a terminal, what is typed is not
+// echoed (EchoOff in cli/terminal.h: the terminal is given back on every way out, signals
+// included). Throws std::runtime_error when standard input cannot be read.
 void first_line_of_stdin(std::string& line);
 
 // Whether standard input and standard error are both terminals (so a person can be asked).
 bool can_prompt();
 
 // Writes prompt to standard error and reads the answer from standard input into answer, without
-// echo on a terminal, wiping what answer held. False, with answer empty, when the person gives
+// echo on a terminal (given back as it was on every way out, as above), wiping what answer held. False, with answer empty, when the person gives
 // nothing (end of input) or standard input cannot be read.
 bool prompt_password(const std::string& prompt, std::string& answer);
 

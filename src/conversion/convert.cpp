@@ -1,5 +1,7 @@
 #include "conversion/convert.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -8,11 +10,31 @@
 
 #include "conversion/pdf_failures.h"
 #include "conversion/row_store.h"
+#include "conversion/texts.h"
 #include "statement/reader.h"
 #include "workbook/build_workbook.h"
 
 namespace form26as {
 namespace {
+
+// Refuses a statement that is not a regular file (after resolving links), from its status alone:
+// a named pipe would block the first open until a writer comes, and is opened more than once
+// (checked, then read by each reading thread); a device may never end. A path that cannot be
+// looked at is left to the reader, which says whether it is missing or unreadable.
+void refuse_irregular_statement(const std::string& inp) {
+  struct stat status {};
+  if (::stat(inp.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
+  const std::string name = display_name(inp);
+  const mode_t kind = status.st_mode & S_IFMT;
+  if (kind == S_IFDIR) throw UnreadableFile(name + " is a folder, not a file. Choose the statement PDF itself.");
+  const char* what = kind == S_IFIFO                    ? "a named pipe (FIFO)"
+                     : kind == S_IFCHR || kind == S_IFBLK ? "a device"
+                     : kind == S_IFSOCK                   ? "a socket"
+                                                          : "a special file";
+  throw UnreadableFile(name + " is " + what +
+                       ", not a regular file, so it cannot be read as a statement. Save the statement "
+                       "PDF as a file and choose that file.");
+}
 
 // Refuses an output path that names the statement itself (after resolving links): saving
 // there would destroy the statement.
@@ -32,6 +54,7 @@ int reading_threads() {
 
 ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password, const Progress& progress) {
+  refuse_irregular_statement(inp);
   refuse_output_over_input(inp, out);
   ensure_writable(out);
   // The part rows wait in temporary files beside the output while the pages are read, so memory

@@ -44,6 +44,8 @@ using Progress = std::function<void(int pages_read, int page_count)>;
 //                      room left for the workbook itself);
 //   TemporaryFileError the folder refuses the temporary files of the rows, runs out of room for
 //                      them, or they cannot be written or read back (an I/O error);
+//   UnreadableFile     inp is not a regular file (a folder, a named pipe, a device, a socket;
+//                      a link to a regular file is fine), checked first without opening it;
 //   UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read;
 //   PasswordRequired, WrongPassword  the statement is encrypted: ask for its password and call
 //                      again;

@@ -60,24 +60,31 @@ void put_word(std::string& out, std::size_t n) {
 struct FileCursor {
   const RowStore* store = nullptr;
   std::FILE* file = nullptr;
+  std::size_t stored = 0;  // rows written to the file
+  std::size_t read = 0;    // rows given back so far
   RawRow row;
 };
 
 bool read_word(FileCursor& cursor, Word& w) { return std::fread(&w, sizeof w, 1, cursor.file) == 1; }
 
-[[noreturn]] void unreadable(const FileCursor& cursor) {
-  const std::string why = std::ferror(cursor.file) ? system_error_text(errno) : "the file ended early";
+[[noreturn]] void unreadable(const FileCursor& cursor, const char* why = "the file ended early") {
+  const std::string cause = std::ferror(cursor.file) ? system_error_text(errno) : why;
   fail(*cursor.store, "the statement's rows could not be read back from their temporary file in " +
-                          cursor.store->folder + " (" + why + ")");
+                          cursor.store->folder + " (" + cause + ")");
 }
 
-// The next row of the file, or nullptr after the last.
+// The next row of the file, or nullptr after the last. The count of rows stored, not the end of
+// the file, says where the rows end: a file cut between two rows would otherwise read as a
+// shorter part, its sums quietly short.
 const RawRow* next_row(FileCursor& cursor) {
   Word cells = 0;
-  if (!read_word(cursor, cells)) {
+  if (cursor.read == cursor.stored) {
+    if (read_word(cursor, cells)) unreadable(cursor, "the file holds more than was written");
     if (std::ferror(cursor.file)) unreadable(cursor);
     return nullptr;  // end of the rows
   }
+  if (!read_word(cursor, cells)) unreadable(cursor);
+  ++cursor.read;
   cursor.row.resize(cells);
   for (Cell& cell : cursor.row) {
     Word length = 0;
@@ -110,7 +117,7 @@ void store_rows(RowStore& store, const std::string& part_id, const std::vector<R
   auto it = store.files.find(part_id);
   if (it == store.files.end()) {
     std::FILE* file = store.spare ? store.spare.release() : unnamed_file(store);
-    it = store.files.emplace(part_id, std::unique_ptr<std::FILE, FileCloser>(file)).first;
+    it = store.files.emplace(part_id, PartFile{std::unique_ptr<std::FILE, FileCloser>(file), 0}).first;
   }
   std::string bytes;
   for (const RawRow& row : rows) {
@@ -125,14 +132,15 @@ void store_rows(RowStore& store, const std::string& part_id, const std::vector<R
       bytes += *cell;
     }
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.get()) != bytes.size()) not_kept(store, errno);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.file.get()) != bytes.size()) not_kept(store, errno);
+  it->second.rows += rows.size();
 }
 
 PartSource source_of(RowStore& store) {
   return [&store](const std::string& part_id) -> RowCursor {
     auto it = store.files.find(part_id);
     if (it == store.files.end()) return [] { return static_cast<const RawRow*>(nullptr); };
-    std::FILE* file = it->second.get();
+    std::FILE* file = it->second.file.get();
     // The last rows may still wait in the buffer: a write that fails here is a write that failed.
     if (std::fflush(file) != 0) not_kept(store, errno);
     if (std::fseek(file, 0, SEEK_SET) != 0) {
@@ -142,6 +150,7 @@ PartSource source_of(RowStore& store) {
     auto cursor = std::make_shared<FileCursor>();
     cursor->store = &store;
     cursor->file = file;
+    cursor->stored = it->second.rows;
     return [cursor] { return next_row(*cursor); };
   };
 }

@@ -19,10 +19,17 @@ struct FileCloser {
   void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
 
+// One part's rows: the file and how many rows went into it, so that a file cut short exactly
+// between two rows is not taken for the end of the part.
+struct PartFile {
+  std::unique_ptr<std::FILE, FileCloser> file;
+  std::size_t rows = 0;
+};
+
 struct RowStore {
   std::string folder;  // where the files are made
   std::string target;  // the output named in messages
-  std::map<std::string, std::unique_ptr<std::FILE, FileCloser>> files;  // part id -> its rows
+  std::map<std::string, PartFile> files;         // part id -> its rows
   std::unique_ptr<std::FILE, FileCloser> spare;  // made up front, for the first part with rows
 };
 
@@ -39,7 +46,9 @@ void store_rows(RowStore& store, const std::string& part_id, const std::vector<R
 
 // The stored rows, exactly as stored (absent and empty cells kept apart). The source and its
 // cursors fail with TemporaryFileError when the rows still buffered cannot be written or a file
-// cannot be read back (an I/O error, a file that ends early). The store must outlive the source.
+// cannot be read back: an I/O error, a file that ends early (inside a row, or between rows
+// before as many rows as were stored came back), or one that holds more than was stored. The
+// store must outlive the source.
 PartSource source_of(RowStore& store);
 
 }  // namespace form26as

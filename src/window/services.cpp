@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QUrl>
+#include <cstddef>
+#include <string.h>  // explicit_bzero
 
 #include "conversion/texts.h"
 #include "window/look.h"
@@ -30,6 +32,16 @@ QString wrapped(const QString& text, qsizetype width) {
   return lines + line;
 }
 
+// Zeroes, in place, the characters of text's buffer and the spare room after them: every QString
+// sharing that buffer (the line edit's own text among them) then holds zeros. A buffer Qt did not
+// allocate (a literal, the empty string) is left alone.
+void wipe_in_place(const QString& text) {
+  const QString::DataPointer& data = text.data_ptr();
+  if (!data.isMutable()) return;
+  auto* chars = const_cast<QChar*>(text.constData());
+  explicit_bzero(chars, sizeof(QChar) * static_cast<std::size_t>(text.size() + data.freeSpaceAtEnd()));
+}
+
 std::optional<std::string> ask_password(QWidget* parent, bool again) {
   QInputDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Password required"));
@@ -37,15 +49,23 @@ std::optional<std::string> ask_password(QWidget* parent, bool again) {
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setTextEchoMode(QLineEdit::Password);
   dialog.setOkButtonText(QStringLiteral("Open"));
+  // The dialog keeps a copy of the line edit's text at every change, so each keystroke made the
+  // edit copy its buffer and free the old one, the password so far in it, unwiped. Cut off from
+  // the edit, the dialog keeps nothing: the edit's text is the one buffer, changed in place as
+  // it is typed, and the password is read from it.
+  auto* edit = dialog.findChild<QLineEdit*>();
+  if (edit != nullptr) QObject::disconnect(edit, &QLineEdit::textChanged, &dialog, nullptr);
   std::optional<std::string> password;
-  if (dialog.exec() == QDialog::Accepted) {
-    QString typed = dialog.textValue();
+  if (dialog.exec() == QDialog::Accepted && edit != nullptr) {
+    const QString typed = edit->text();  // the edit's own buffer, shared
     QByteArray utf8 = typed.toUtf8();
     password.emplace(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    utf8.fill('\0');
-    typed.fill(QChar(u'\0'));
+    explicit_bzero(utf8.data(), static_cast<std::size_t>(utf8.size()));
   }
-  dialog.setTextValue(QString());
+  if (edit != nullptr) {
+    wipe_in_place(edit->text());  // also when cancelled: what was typed goes either way
+    edit->clear();
+  }
   return password;
 }
 

@@ -160,32 +160,62 @@ TEST(RowStore, AWriteThatFailsEndsTheConversionAndLeavesNothing) {
   }
 }
 
-// A part's rows that cannot be read back (a failing disk, a file cut short) fail the workbook
-// with the cause, and its temporary file goes. The part's file is swapped for one that fails.
+// A part's rows that cannot be read back (a failing disk, a file cut short, or holding more than
+// was written) fail the workbook with the cause, and its temporary file goes. Part I's first row
+// is stored on its own, so that a case can cut the file right after it: a cut between two rows
+// leaves a file of whole rows that only the count of rows written tells from a shorter part.
 TEST(RowStore, AReadBackThatFailsEndsTheWorkbookAndLeavesNothing) {
   struct Case {
     const char* name;
-    std::function<std::FILE*()> file;
+    std::function<void(RowStore&, long first_row_end)> spoil;
     const char* cause;
   };
+  const auto swap_in = [](std::FILE* file) {
+    return [file](RowStore& store, long) { store.files.at("I").file.reset(file); };
+  };
+  const auto cut_at = [](bool after_first_row) {
+    return [after_first_row](RowStore& store, long first_row_end) {
+      std::FILE* file = store.files.at("I").file.get();
+      ASSERT_EQ(std::fflush(file), 0);
+      ASSERT_EQ(::ftruncate(::fileno(file), after_first_row ? first_row_end : 0), 0);
+    };
+  };
   const Case cases[] = {
-      {"an I/O error", [] { return std::fopen("/dev/null", "w"); }, "Bad file descriptor"},  // reads fail
-      {"a file cut short",
-       [] {
-         std::FILE* f = std::tmpfile();
-         const std::uint32_t one_cell = 1;  // a row of one cell, then nothing
-         std::fwrite(&one_cell, sizeof one_cell, 1, f);
-         return f;
+      {"an I/O error", swap_in(std::fopen("/dev/null", "w")), "Bad file descriptor"},  // reads fail
+      {"a file cut inside a row",
+       [](RowStore& store, long first_row_end) {
+         std::FILE* file = store.files.at("I").file.get();
+         ASSERT_EQ(std::fflush(file), 0);
+         ASSERT_EQ(::ftruncate(::fileno(file), first_row_end + 2), 0);  // half of a count
        },
        "the file ended early"},
+      {"a file cut right after its first row", cut_at(true), "the file ended early"},
+      {"a file cut to nothing", cut_at(false), "the file ended early"},
+      {"a row more than was written",
+       [](RowStore& store, long) {
+         std::FILE* file = store.files.at("I").file.get();
+         const std::uint32_t no_cells = 0;  // a whole row of no cells
+         ASSERT_EQ(std::fseek(file, 0, SEEK_END), 0);
+         ASSERT_EQ(std::fwrite(&no_cells, sizeof no_cells, 1, file), 1u);
+       },
+       "the file holds more than was written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const std::string out = dir.file("out.xlsx");
     RowStore store = open_row_store(out);
-    for (const auto& [numeral, part] : basic_rows()) store_rows(store, numeral, part);
-    store.files.at("I").reset(c.file());
+    const PartRows rows = basic_rows();
+    const std::vector<RawRow>& one = rows.at("I");
+    ASSERT_GT(one.size(), 2u);
+    store_rows(store, "I", {one.front()});
+    std::FILE* part_one = store.files.at("I").file.get();
+    ASSERT_EQ(std::fflush(part_one), 0);
+    const long first_row_end = std::ftell(part_one);
+    store_rows(store, "I", std::vector<RawRow>(one.begin() + 1, one.end()));
+    for (const auto& [numeral, part] : rows)
+      if (numeral != "I") store_rows(store, numeral, part);
+    c.spoil(store, first_row_end);
     try {
       build_workbook(NUMBERED, source_of(store), {}, out);
       ADD_FAILURE() << "the workbook was built";
