@@ -97,6 +97,11 @@ class Window : public ::testing::Test {
     app = std::make_unique<MainWindow>(testing::fake_services(fake, std::move(convert)));
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    // The pointer stays where the last test left it, which is where every window opens: left on
+    // the table's heading, the new window would open with its heading darkened. Each window
+    // starts with the pointer on the header band, which looks the same under it.
+    QTest::mouseMove(child<QWidget>("header"), QPoint(4, 4));
+    QTest::qWait(20);
   }
   // Waits until the run's result has been taken (the button comes back).
   bool finished(int ms = 10000) {
