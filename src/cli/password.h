@@ -25,7 +25,8 @@ void first_line_of_stdin(std::string& line);
 bool can_prompt();
 
 // Writes prompt to standard error and reads the answer from standard input into answer, without
-// echo on a terminal (given back as it was on every way out, as above), wiping what answer held. False, with answer empty, when the person gives
+// echo on a terminal (given back as it was on every way out, as above), wiping what answer held.
+// False, with answer empty, when the person gives
 // nothing (end of input) or standard input cannot be read.
 bool prompt_password(const std::string& prompt, std::string& answer);
 

@@ -26,14 +26,16 @@ void refuse_irregular_statement(const std::string& inp) {
   if (::stat(inp.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
   const std::string name = display_name(inp);
   const mode_t kind = status.st_mode & S_IFMT;
-  if (kind == S_IFDIR) throw UnreadableFile(name + " is a folder, not a file. Choose the statement PDF itself.");
+  if (kind == S_IFDIR) {
+    throw UnreadableFile(name + " is a folder, not a file. Choose the statement PDF itself.");
+  }
   const char* what = kind == S_IFIFO                    ? "a named pipe (FIFO)"
                      : kind == S_IFCHR || kind == S_IFBLK ? "a device"
                      : kind == S_IFSOCK                   ? "a socket"
                                                           : "a special file";
   throw UnreadableFile(name + " is " + what +
-                       ", not a regular file, so it cannot be read as a statement. Save the statement "
-                       "PDF as a file and choose that file.");
+                       ", not a regular file, so it cannot be read as a statement. Save the "
+                       "statement PDF as a file and choose that file.");
 }
 
 // Refuses an output path that names the statement itself (after resolving links): saving

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 
 namespace form26as {
@@ -117,7 +118,8 @@ void store_rows(RowStore& store, const std::string& part_id, const std::vector<R
   auto it = store.files.find(part_id);
   if (it == store.files.end()) {
     std::FILE* file = store.spare ? store.spare.release() : unnamed_file(store);
-    it = store.files.emplace(part_id, PartFile{std::unique_ptr<std::FILE, FileCloser>(file), 0}).first;
+    PartFile part{std::unique_ptr<std::FILE, FileCloser>(file), 0};
+    it = store.files.emplace(part_id, std::move(part)).first;
   }
   std::string bytes;
   for (const RawRow& row : rows) {
@@ -132,7 +134,8 @@ void store_rows(RowStore& store, const std::string& part_id, const std::vector<R
       bytes += *cell;
     }
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.file.get()) != bytes.size()) not_kept(store, errno);
+  std::FILE* file = it->second.file.get();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) not_kept(store, errno);
   it->second.rows += rows.size();
 }
 

@@ -39,7 +39,8 @@ void wipe_in_place(const QString& text) {
   const QString::DataPointer& data = text.data_ptr();
   if (!data.isMutable()) return;
   auto* chars = const_cast<QChar*>(text.constData());
-  explicit_bzero(chars, sizeof(QChar) * static_cast<std::size_t>(text.size() + data.freeSpaceAtEnd()));
+  const auto length = static_cast<std::size_t>(text.size() + data.freeSpaceAtEnd());
+  explicit_bzero(chars, sizeof(QChar) * length);
 }
 
 std::optional<std::string> ask_password(QWidget* parent, bool again) {
