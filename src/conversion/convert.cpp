@@ -8,7 +8,7 @@
 
 #include "conversion/pdf_failures.h"
 #include "conversion/row_store.h"
-#include "statement/reader.h"
+#include "reader/reader.h"
 #include "workbook/build_workbook.h"
 
 namespace form26as {
