@@ -42,9 +42,11 @@ if [ $format = 1 ]; then
   else
     mapfile -d '' files < <(find src tests tools bench fuzz -type f \
       \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' -o -name '*.hpp' \) -print0 | sort -z)
-    if ! "$clang_format" --style=file --dry-run --Werror "${files[@]}"; then
-      finding "lint.sh: files differ from clang-format's output (clang-format -i fixes them)"
-    fi
+    # One line per file that differs; clang-format --dry-run <file> shows where.
+    for file in "${files[@]}"; do
+      "$clang_format" --style=file --dry-run --Werror "$file" >/dev/null 2>&1 ||
+        finding "$file: differs from clang-format's output (clang-format -i fixes it)"
+    done
   fi
 fi
 
