@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz_util.h"
-#include "statement/reader.h"
+#include "reader/reader.h"
 
 using namespace form26as;
 using form26as::fuzz::fail;

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain and tests
-  build-essential cmake ninja-build pkg-config git
+  # toolchain and tests (clang-format: scripts/lint.sh checks the format)
+  build-essential cmake ninja-build pkg-config git clang-format
   libgtest-dev libgmock-dev
   # PDF (MuPDF is a static library whose dependencies must be installed by hand)
   libmupdf-dev mupdf-tools

@@ -18,7 +18,7 @@
 
 #include "pdf/document.h"
 #ifdef BENCH_STATEMENT_READER
-#include "statement/reader.h"
+#include "reader/reader.h"
 #endif
 
 extern char** environ;

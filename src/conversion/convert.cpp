@@ -11,7 +11,7 @@
 #include "conversion/pdf_failures.h"
 #include "conversion/row_store.h"
 #include "conversion/texts.h"
-#include "statement/reader.h"
+#include "reader/reader.h"
 #include "workbook/build_workbook.h"
 
 namespace form26as {

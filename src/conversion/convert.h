@@ -1,5 +1,31 @@
-// The one operation that runs a whole conversion, and the default output path. The window and
-// the command line reach everything below through this folder only.
+/**
+ * @file convert.h
+ *
+ * @brief The one door of the window and the command line: a statement PDF in, a workbook out.
+ *
+ * convert() reads a statement, writes its workbook and gives what a person is shown of it (the
+ * header details, a row per part, the credit, the checks, the booking status). The programs reach
+ * the reader, the workbook writer and the PDF layer only through it, and every failure it throws
+ * is one of conversion/failures.h, worded for people ("TypeName: message", see failure_text).
+ *
+ * @code
+ *     #include "conversion/convert.h"
+ *
+ *     namespace fa = form26as;
+ *
+ *     fa::clean_up_on_signals();  // conversion/cleanup.h: once, at the program's start
+ *     std::string out = fa::default_out("26AS.pdf");  // "26AS_26AS.xlsx"
+ *     try {
+ *       fa::ConversionResult r = fa::convert("26AS.pdf", out, std::nullopt,
+ *                                            [](int read, int count) { show(read, count); });
+ *       for (const fa::SummaryRow& row : r.rows) list(row);
+ *     } catch (const fa::PasswordRequired&) {
+ *       // ask for the password and call convert again with it
+ *     } catch (const std::exception& e) {
+ *       std::fprintf(stderr, "%s\n", fa::failure_text(e).c_str());
+ *     }
+ * @endcode
+ */
 #pragma once
 
 #include <functional>
@@ -31,34 +57,57 @@ struct ConversionResult {
 // Called from the converting thread, once per page read: pages read so far, page count.
 using Progress = std::function<void(int pages_read, int page_count)>;
 
-// Reads the statement at inp, writes its workbook to out and gives what it holds. The password
-// is used only when the statement asks for one. While the pages are read, their rows wait in
-// unnamed temporary files in out's folder, so the folder needs room for about four times the
-// statement's size; the workbook appears at out only once complete (an existing file there stays
-// untouched on failure), and nothing else is left behind.
-//
-// Throws, each with a message for people (failure_text):
-//   InvalidOutputPath  out is the statement itself;
-//   WorkbookError      out cannot be written (checked before any reading), or the workbook
-//                      cannot be built or saved (a text or sheet beyond the format's limits, no
-//                      room left for the workbook itself);
-//   TemporaryFileError the folder refuses the temporary files of the rows, runs out of room for
-//                      them, or they cannot be written or read back (an I/O error);
-//   UnreadableFile     inp is not a regular file (a folder, a named pipe, a device, a socket;
-//                      a link to a regular file is fine), checked first without opening it;
-//   UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read;
-//   PasswordRequired, WrongPassword  the statement is encrypted: ask for its password and call
-//                      again;
-//   std::bad_alloc     memory ran out;
-// and whatever progress throws, which ends the conversion.
-//
-// Thread safety: conversions of different statements may run at once on different threads.
-// progress runs on the calling thread.
+/**
+ * @brief Reads the statement at `inp`, writes its workbook to `out` and gives what it holds.
+ *
+ * While the pages are read, their rows wait in unnamed temporary files in out's folder; the
+ * workbook is then built from them and appears at `out` only once complete.
+ *
+ * @param inp      The statement PDF, as a UTF-8 path.
+ * @param out      Where the workbook goes (default_out gives the usual name). An existing file
+ *                 there is replaced only by a complete workbook.
+ * @param password Used only when the statement asks for one; std::nullopt for none.
+ * @param progress Called as progress(pages_read, page_count) once per page read, on the
+ *                 calling thread; may be empty.
+ * @return The layout, the header details, one summary row per part with records (in the
+ *         layout's order), the credit total unrounded, the checks of the statement against its
+ *         own totals, and the credit parts' deposits by booking status.
+ *
+ * @throws InvalidOutputPath  `out` is the statement itself (after resolving links).
+ * @throws WorkbookError      `out` cannot be written (checked before any reading), or the
+ *                            workbook cannot be built or saved (a text or sheet beyond the
+ *                            format's limits, no room left for the workbook itself).
+ * @throws TemporaryFileError the folder refuses the temporary files of the rows, runs out of room
+ *                            for them, or they cannot be written or read back (an I/O error).
+ * @throws UnreadableFile     `inp` is not a regular file (a folder, a named pipe, a device, a
+ *                            socket; a link to a regular file is fine), checked before opening.
+ * @throws UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read.
+ * @throws PasswordRequired, WrongPassword  the statement is encrypted: ask for its password and
+ *                            call again.
+ * @throws std::bad_alloc when memory runs out; whatever `progress` throws, which ends the
+ *         conversion.
+ *
+ * @note Every failure leaves `out` as it was and removes the temporary files; each carries the
+ *       one text to show (failure_text). A file without any part heading is not a failure: it
+ *       gives a workbook with no part sheets and a failed check, so show `checks` with `rows`.
+ * @note out's folder needs room for about four times the statement's size while it runs.
+ * @note The call blocks until the workbook is saved: keep it off a window's event thread.
+ *       Conversions of different statements may run at once on different threads; two to the
+ *       same `out` leave whichever finished last.
+ * @note A program that can be interrupted calls clean_up_on_signals() (conversion/cleanup.h)
+ *       before its first conversion, or the temporary files of a run cut short stay behind.
+ */
 ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password = std::nullopt,
                          const Progress& progress = {});
 
-// The input path with a final ".pdf" (any case) removed and "_26AS.xlsx" appended.
+/**
+ * @brief The usual workbook path of a statement: `inp` with a final ".pdf" (any case) removed and
+ *        "_26AS.xlsx" appended ("26AS.PDF" gives "26AS_26AS.xlsx", "notes" "notes_26AS.xlsx").
+ *
+ * Pure text: it neither looks at the file system nor throws (but std::bad_alloc). The path it
+ * gives may name an existing file, which convert() would replace: ask before overwriting.
+ */
 std::string default_out(const std::string& inp);
 
 }  // namespace form26as

@@ -1,4 +1,28 @@
-// Builds a statement's whole workbook from its part rows and header details, and saves it.
+/**
+ * @file build_workbook.h
+ *
+ * @brief A statement's whole workbook, built from its part rows and header details, and saved.
+ *
+ * build_workbook() is what conversion calls once the pages are read: it asks the statement model
+ * for records, tallies and labels, lays out and writes every sheet (libxlsxwriter) and saves the
+ * file atomically. It decides nothing about statements itself.
+ *
+ * @code
+ *     #include "workbook/build_workbook.h"
+ *
+ *     namespace fa = form26as;
+ *
+ *     fa::PartRows rows = ...;  // each part's raw rows, as the reader gathered them
+ *     fa::Meta meta = ...;      // the header details of the first page
+ *     try {
+ *       fa::BuiltWorkbook built =
+ *           fa::build_workbook(fa::NUMBERED, fa::memory_source(rows), meta, "out.xlsx");
+ *       double credit = fa::credit_total(built.tally);  // statement/tally.h
+ *     } catch (const fa::WorkbookError& e) {
+ *       // nothing was written at out.xlsx; e.what() says why
+ *     }
+ * @endcode
+ */
 #pragma once
 
 #include <string>
@@ -20,26 +44,43 @@ struct BuiltWorkbook {
   std::vector<StatusTotal> status;  // the credit parts' deposits by booking status
 };
 
-// Reads every part of the layout from source, writes the Index sheet, one sheet per part with
-// transactions (in the layout's order), the Consolidated sheet of the nested parts' parties, the
-// By Section sheet of the credit parts' sections and the By Quarter sheet of their parties (each
-// sheet only when it has rows), and saves the workbook to out_path atomically: nothing is left at
-// out_path on failure, and an existing file there stays untouched until the new one is complete.
-// Gives the tally of every part (the summary and the credit come from it) and the credit by
-// booking status. The quarters are those of the financial year in meta (financial_year_start); a
-// statement without a readable year puts every deposit under "Outside FY".
-//
-// Each part is read from source up to three times (to tally it, gather its columns and add up its
-// sections and statuses; to write its sheet; to write its parties on the Consolidated sheet and,
-// for a credit part, on the By Quarter sheet with their transactions' quarters), so the source
-// must give the same rows each time; only counts and sums stay in memory and sheets go out in
-// batches of rows, so a long statement needs no more memory than a short one.
-//
-// Throws WorkbookError: output not writable (checked first), a text over 32,767 characters, a
-// total beyond the range of a number, a sheet over 1,048,576 rows, a source that gives fewer
-// records on a later reading, or a library error. Throws what the source throws.
-// document holds the checks made before the parts were read (the statement as a whole); the
-// Index sheet lists them with the parts' own.
+/**
+ * @brief Reads every part of `layout` from `source`, writes the workbook's sheets and saves it to
+ *        `out_path` atomically.
+ *
+ * The sheets, each only when it has rows: Index (details, the credit, the booking status and the
+ * checks), one sheet per part with transactions (in the layout's order), Consolidated (the nested
+ * parts' parties), By Section (the credit parts' sums by section) and By Quarter (their parties'
+ * deposits by quarter of the financial year in `meta`, financial_year_start; a statement without
+ * a readable year puts every deposit under "Outside FY").
+ *
+ * @param layout   The statement's layout: which parts to read, in which order, and how.
+ * @param source   Gives each part's raw rows (memory_source, or conversion's row store). Each part
+ *                 is read up to three times (to tally it, gather its columns and add up its
+ *                 sections and statuses; to write its sheet; to write its parties on the
+ *                 Consolidated and, for a credit part, the By Quarter sheet).
+ * @param meta     The header details (statement/details.h keys); missing ones stay blank.
+ * @param out_path Where the workbook goes, as a UTF-8 path.
+ * @param document The checks made before the parts were read (the statement as a whole); the
+ *                 Index sheet lists them with the parts' own.
+ * @return Every part's tally (counts, sums, checks; the summary and the credit come from it) and
+ *         the credit parts' deposits by booking status.
+ *
+ * @throws WorkbookError `out_path` cannot be written (checked first, before any reading), a text
+ *         over 32,767 characters, a total beyond the range of a number, a sheet over 1,048,576
+ *         rows, a source that gives fewer records on a later reading, or a library error.
+ * @throws whatever `source` or its cursors throw, unchanged; std::bad_alloc.
+ *
+ * @note `source` must give the same rows at every reading of a part: fewer records fail
+ *       (WorkbookError), any other difference goes unnoticed and writes sheets that disagree
+ *       with the tally.
+ * @note Nothing is left at `out_path` on failure, and an existing file there stays untouched until
+ *       the new one is complete.
+ * @note Only counts and sums stay in memory and sheets go out in batches of rows, so a long
+ *       statement needs no more memory than a short one; the time grows with the rows.
+ * @note Builds of different workbooks may run at once on different threads; `source` is used
+ *       from the calling thread only.
+ */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const std::string& out_path, const Checks& document = {});
 

@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs the "desktop" component of build $1 under prefix $2 and checks what lands there.
+# Installs build $1 under prefix $2 and checks what the desktop needs lands there.
 # $3 is 1 when the command-line program is part of the build.
 set -u
 build="$1" prefix="$2" with_cli="$3"
 rm -rf "$prefix"
-cmake --install "$build" --component desktop --prefix "$prefix" >/dev/null || exit 1
+cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 status=0
 need() { [ -e "$prefix/$1" ] || { echo "missing: $1" >&2; status=1; }; }
 need bin/form26as-gui

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "reader/reader.h"
 #include "statement/headings.h"
-#include "statement/reader.h"
 
 using namespace form26as;
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "statement/reader.h"
+#include "reader/reader.h"
 #include "statement_gen/statement_gen.h"
 
 using namespace form26as;

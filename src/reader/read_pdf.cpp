@@ -1,4 +1,4 @@
-#include "statement/reader.h"
+#include "reader/reader.h"
 
 namespace form26as {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "reader/reader.h"
 #include "statement/catalogue.h"
 #include "statement/cells.h"
 #include "statement/part_parser.h"
 #include "statement/records.h"
-#include "statement/reader.h"
 
 using namespace form26as;
 using json = nlohmann::json;
