@@ -10,7 +10,7 @@
 #include "statement/types.h"
 #include "statement/views.h"
 #include "workbook/errors.h"  // WorkbookError, the one failure of this folder
-#include "workbook/save.h"    // ensure_writable, to check the output path before a long run
+#include "workbook/save.h"    // plan_save, to check the output path before a long run
 
 namespace form26as {
 
@@ -23,8 +23,9 @@ struct BuiltWorkbook {
 // Reads every part of the layout from source, writes the Index sheet, one sheet per part with
 // transactions (in the layout's order), the Consolidated sheet of the nested parts' parties, the
 // By Section sheet of the credit parts' sections and the By Quarter sheet of their parties (each
-// sheet only when it has rows), and saves the workbook to out_path atomically: nothing is left at
-// out_path on failure, and an existing file there stays untouched until the new one is complete.
+// sheet only when it has rows), and saves the workbook where plan says (see save.h): the file is
+// written without a name, read back whole (verify_book), then given the output's name in one
+// step; an existing file there stays untouched on failure, and nothing else is left behind.
 // Gives the tally of every part (the summary and the credit come from it) and the credit by
 // booking status. The quarters are those of the financial year in meta (financial_year_start); a
 // statement without a readable year puts every deposit under "Outside FY".
@@ -35,11 +36,15 @@ struct BuiltWorkbook {
 // must give the same rows each time; only counts and sums stay in memory and sheets go out in
 // batches of rows, so a long statement needs no more memory than a short one.
 //
-// Throws WorkbookError: output not writable (checked first), a text over 32,767 characters, a
+// Throws DiskFull when the disk fills up; WorkbookError: a text over 32,767 characters, a
 // total beyond the range of a number, a sheet over 1,048,576 rows, a source that gives fewer
 // records on a later reading, or a library error. Throws what the source throws.
 // document holds the checks made before the parts were read (the statement as a whole); the
 // Index sheet lists them with the parts' own.
+BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
+                             const SavePlan& plan, const Checks& document = {});
+
+// The same, with the plan made here by plan_save(out_path) (whose failures it throws first).
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const std::string& out_path, const Checks& document = {});
 
