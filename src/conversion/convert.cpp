@@ -26,8 +26,8 @@ void refuse_output_over_input(const std::string& inp, const std::string& out) {
 
 // Room a conversion takes beside its output at its peak, for each byte of statement: the rows'
 // temporary files, the sheets streamed by the workbook library, one sheet again while it is packed
-// and the zip itself, all at once (measured on a 2,000-page statement, see README).
-constexpr double ROOM_PER_STATEMENT_BYTE = 4.0;
+// and the zip itself, all at once: 116 MB measured for a 2,000-page statement of 17.7 MB (README).
+constexpr double ROOM_PER_STATEMENT_BYTE = 7.0;
 
 std::string megabytes(double bytes) {
   return std::to_string(static_cast<long long>(bytes / 1e6 + 0.999)) + " MB";

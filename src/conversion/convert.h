@@ -33,15 +33,17 @@ using Progress = std::function<void(int pages_read, int page_count)>;
 
 // Reads the statement at inp, writes its workbook to out and gives what it holds. The password
 // is used only when the statement asks for one. While the pages are read, their rows wait in
-// unnamed temporary files in out's folder, so the folder needs room for about four times the
-// statement's size; the workbook appears at out only once complete (an existing file there stays
-// untouched on failure), and nothing else is left behind.
+// unnamed temporary files in out's folder, and so does the workbook until it is read back whole,
+// so the folder needs room for about seven times the statement's size; the workbook appears at
+// out only then (an existing file there stays untouched on failure; a link there is written
+// through), made no more readable than the statement, and nothing else is left behind.
 //
 // Throws, each with a message for people (failure_text):
 //   InvalidOutputPath  out is the statement itself;
-//   WorkbookError      out cannot be written (checked before any reading), or the workbook
-//                      cannot be built or saved (a text or sheet beyond the format's limits, no
-//                      room left for the workbook itself);
+//   WorkbookError      out cannot be written (checked before any reading: also an existing out
+//                      that is not a regular file), or the workbook cannot be built or saved (a
+//                      text or sheet beyond the format's limits, a failed write);
+//   DiskFull           (a WorkbookError) no room left for the workbook; says the room needed;
 //   TemporaryFileError the folder refuses the temporary files of the rows, runs out of room for
 //                      them, or they cannot be written or read back (an I/O error);
 //   UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read;
