@@ -13,8 +13,8 @@ PACKAGES=(
   libgumbo-dev libmujs-dev zlib1g-dev
   # Unicode rules
   libicu-dev
-  # workbook
-  libxlsxwriter-dev
+  # workbook (libzip and expat read each saved workbook back before it takes the output's name)
+  libxlsxwriter-dev libzip-dev libexpat1-dev
   # window
   qt6-base-dev fonts-noto-core fonts-liberation2
   # test statement generator and test helpers

@@ -8,10 +8,11 @@ namespace form26as {
 // before any conversion runs.
 void clean_up_on_signals();
 
-// Removes the temporary files of every conversion under way (the ones the signal handlers
-// remove): for a program that ends without waiting for them, e.g. with std::_Exit when its
-// window closes. The conversions are not stopped, so end the program right after the call, before
-// they can make new ones; never fails and never blocks.
+// For a program that ends without waiting for the conversions under way, e.g. with std::_Exit when
+// its window closes: removes their temporary files that have a name (on file systems without
+// nameless files; the others go with the process) and makes every later save fail before it gives
+// its workbook a name, so none appears however the program ends. Waits only for a save that is
+// giving its workbook its name (a link and a rename); never fails. End the program right after.
 void remove_temporary_files() noexcept;
 
 }  // namespace form26as

@@ -48,6 +48,29 @@ void refuse_output_over_input(const std::string& inp, const std::string& out) {
   }
 }
 
+// Room a conversion takes beside its output at its peak, for each byte of statement: the rows'
+// temporary files, the sheets streamed by the workbook library, one sheet again while it is packed
+// and the zip itself, all at once: 116 MB measured for a 2,000-page statement of 17.7 MB (README).
+constexpr double ROOM_PER_STATEMENT_BYTE = 7.0;
+
+std::string megabytes(double bytes) {
+  return std::to_string(static_cast<long long>(bytes / 1e6 + 0.999)) + " MB";
+}
+
+// Builds and saves the workbook; a full disk's message says how much room the statement needs.
+BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& meta,
+                            const SavePlan& plan, const Checks& checks, const std::string& inp) {
+  try {
+    return build_workbook(layout, source_of(store), meta, plan, checks);
+  } catch (const DiskFull& full) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(inp, ec);
+    if (ec) throw;
+    throw DiskFull(std::string(full.what()) + " (a statement of this size needs about " +
+                   megabytes(static_cast<double>(size) * ROOM_PER_STATEMENT_BYTE) + " free there)");
+  }
+}
+
 int reading_threads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
 }
@@ -58,7 +81,8 @@ ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password, const Progress& progress) {
   refuse_irregular_statement(inp);
   refuse_output_over_input(inp, out);
-  ensure_writable(out);
+  // The one check of the output before the long work; the workbook's save follows this plan.
+  const SavePlan plan = plan_save(out, inp);
   // The part rows wait in temporary files beside the output while the pages are read, so memory
   // stays the same however long the statement is.
   RowStore store = open_row_store(out);
@@ -72,7 +96,7 @@ ConversionResult convert(const std::string& inp, const std::string& out,
     rethrow_worded(std::current_exception());
   }
   Checks checks = check_document(header.headings);
-  BuiltWorkbook built = build_workbook(*header.layout, source_of(store), header.meta, out, checks);
+  BuiltWorkbook built = save_workbook(*header.layout, store, header.meta, plan, checks, inp);
   const Tally& tally = built.tally;
   merge_checks(checks, all_checks(tally));
   ConversionResult result;

@@ -61,11 +61,13 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  * @brief Reads the statement at `inp`, writes its workbook to `out` and gives what it holds.
  *
  * While the pages are read, their rows wait in unnamed temporary files in out's folder; the
- * workbook is then built from them and appears at `out` only once complete.
+ * workbook is then built from them, also without a name, read back whole, and appears at `out`
+ * only once complete, made no more readable than the statement.
  *
  * @param inp      The statement PDF, as a UTF-8 path.
  * @param out      Where the workbook goes (default_out gives the usual name). An existing file
- *                 there is replaced only by a complete workbook.
+ *                 there is replaced only by a complete workbook and keeps its mode (and owner
+ *                 where permitted); a link there is written through to its target.
  * @param password Used only when the statement asks for one; std::nullopt for none.
  * @param progress Called as progress(pages_read, page_count) once per page read, on the
  *                 calling thread; may be empty.
@@ -74,9 +76,12 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  *         own totals, and the credit parts' deposits by booking status.
  *
  * @throws InvalidOutputPath  `out` is the statement itself (after resolving links).
- * @throws WorkbookError      `out` cannot be written (checked before any reading), or the
- *                            workbook cannot be built or saved (a text or sheet beyond the
- *                            format's limits, no room left for the workbook itself).
+ * @throws WorkbookError      `out` cannot be written (checked before any reading: also an
+ *                            existing `out` that is not a regular file, such as a device or a
+ *                            named pipe), or the workbook cannot be built or saved (a text or
+ *                            sheet beyond the format's limits, a failed write).
+ * @throws DiskFull           (a WorkbookError) no room left for the workbook; says the room
+ *                            needed.
  * @throws TemporaryFileError the folder refuses the temporary files of the rows, runs out of room
  *                            for them, or they cannot be written or read back (an I/O error).
  * @throws UnreadableFile     `inp` is not a regular file (a folder, a named pipe, a device, a
@@ -90,7 +95,7 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  * @note Every failure leaves `out` as it was and removes the temporary files; each carries the
  *       one text to show (failure_text). A file without any part heading is not a failure: it
  *       gives a workbook with no part sheets and a failed check, so show `checks` with `rows`.
- * @note out's folder needs room for about four times the statement's size while it runs.
+ * @note out's folder needs room for about seven times the statement's size while it runs.
  * @note The call blocks until the workbook is saved: keep it off a window's event thread.
  *       Conversions of different statements may run at once on different threads; two to the
  *       same `out` leave whichever finished last.

@@ -25,9 +25,9 @@ int run_gui(Services services) {
   int rc = QApplication::exec();
   if (window.busy()) {
     // Closing ends the program without waiting for the conversion; skip the static destructors
-    // the worker may still be using. The workbook it was writing goes first: its temporary file
-    // beside the output would otherwise stay (the rows' files have no name and go with the
-    // process).
+    // the worker may still be using. The workbook it was writing has no name (its files go with
+    // the process); the call stops it from taking the output's name in the moments left, and
+    // removes its hidden name on a file system without nameless files.
     remove_temporary_files();
     std::fflush(nullptr);
     std::_Exit(rc);

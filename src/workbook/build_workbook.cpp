@@ -5,7 +5,9 @@
 #include "workbook/consolidated.h"
 #include "workbook/index_sheet.h"
 #include "workbook/part_sheet.h"
+#include "workbook/pending_book.h"
 #include "workbook/save.h"
+#include "workbook/verify_book.h"
 #include "workbook/view_sheets.h"
 #include "workbook/xlsx_out.h"
 
@@ -13,14 +15,13 @@ namespace form26as {
 
 namespace {
 
-// Drops the unfinished workbook and the temporary file unless the save went through.
+// Drops the unfinished workbook and its file (nameless: it goes when closed).
 struct Cleanup {
   XlsxBook& book;
-  std::string tmp;
-  bool saved = false;
+  PendingBook& pending;
   ~Cleanup() {
     discard_book(book);
-    if (!saved) remove_temp(tmp);
+    drop_pending(pending);
   }
 };
 
@@ -125,11 +126,15 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
 
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const std::string& out_path, const Checks& document) {
-  ensure_writable(out_path);
-  const std::string tmp = make_temp_beside(out_path);
+  return build_workbook(layout, source, meta, plan_save(out_path), document);
+}
+
+BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
+                             const SavePlan& plan, const Checks& document) {
+  PendingBook pending = start_pending(plan);
   XlsxBook book;
-  Cleanup cleanup{book, tmp};
-  book = open_book(tmp, out_path);
+  Cleanup cleanup{book, pending};
+  book = open_book(pending.library_path, plan.shown, plan.folder);
 
   // The library cannot move a sheet: the Index sheet is added first and filled last.
   lxw_worksheet* index_ws = add_sheet(book, "Index");
@@ -154,8 +159,8 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   write_sheet(book, index_ws, std::move(index));
 
   close_book(book);
-  commit_temp(tmp, out_path);
-  cleanup.saved = true;
+  verify_book(pending.fd, plan.shown, plan.folder);
+  commit_pending(pending, plan);
   return BuiltWorkbook{std::move(tally), std::move(status)};
 }
 

@@ -34,7 +34,7 @@
 #include "statement/types.h"
 #include "statement/views.h"
 #include "workbook/errors.h"  // WorkbookError, the one failure of this folder
-#include "workbook/save.h"    // ensure_writable, to check the output path before a long run
+#include "workbook/save.h"    // plan_save, to check the output path before a long run
 
 namespace form26as {
 
@@ -45,8 +45,9 @@ struct BuiltWorkbook {
 };
 
 /**
- * @brief Reads every part of `layout` from `source`, writes the workbook's sheets and saves it to
- *        `out_path` atomically.
+ * @brief Reads every part of `layout` from `source`, writes the workbook's sheets and saves it
+ *        where `plan` says (save.h): written without a name, read back whole (every zip entry's
+ *        size and CRC, every XML part well-formed to its end), then given the output's name.
  *
  * The sheets, each only when it has rows: Index (details, the credit, the booking status and the
  * checks), one sheet per part with transactions (in the layout's order), Consolidated (the nested
@@ -60,13 +61,16 @@ struct BuiltWorkbook {
  *                 sections and statuses; to write its sheet; to write its parties on the
  *                 Consolidated and, for a credit part, the By Quarter sheet).
  * @param meta     The header details (statement/details.h keys); missing ones stay blank.
- * @param out_path Where the workbook goes, as a UTF-8 path.
+ * @param plan     Where and how the workbook is saved (plan_save in save.h: the output checked,
+ *                 a link resolved to its target, the mode to give the file).
  * @param document The checks made before the parts were read (the statement as a whole); the
  *                 Index sheet lists them with the parts' own.
  * @return Every part's tally (counts, sums, checks; the summary and the credit come from it) and
  *         the credit parts' deposits by booking status.
  *
- * @throws WorkbookError `out_path` cannot be written (checked first, before any reading), a text
+ * @throws DiskFull (a WorkbookError) the disk fills up while the workbook is written; the old
+ *         output stays as it was.
+ * @throws WorkbookError a failed write, a workbook that does not read back whole, a text
  *         over 32,767 characters, a total beyond the range of a number, a sheet over 1,048,576
  *         rows, a source that gives fewer records on a later reading, or a library error.
  * @throws whatever `source` or its cursors throw, unchanged; std::bad_alloc.
@@ -74,12 +78,19 @@ struct BuiltWorkbook {
  * @note `source` must give the same rows at every reading of a part: fewer records fail
  *       (WorkbookError), any other difference goes unnoticed and writes sheets that disagree
  *       with the tally.
- * @note Nothing is left at `out_path` on failure, and an existing file there stays untouched until
+ * @note Nothing is left beside the output on failure, and an existing file there stays untouched until
  *       the new one is complete.
  * @note Only counts and sums stay in memory and sheets go out in batches of rows, so a long
  *       statement needs no more memory than a short one; the time grows with the rows.
  * @note Builds of different workbooks may run at once on different threads; `source` is used
  *       from the calling thread only.
+ */
+BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
+                             const SavePlan& plan, const Checks& document = {});
+
+/**
+ * @brief The same, with the plan made here by plan_save(`out_path`), whose failures it throws
+ *        first (WorkbookError: the output cannot be written, or exists and is not a regular file).
  */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const std::string& out_path, const Checks& document = {});

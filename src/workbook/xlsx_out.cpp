@@ -177,18 +177,19 @@ std::string xlsx_text(std::string_view text) {
   return out;
 }
 
-XlsxBook open_book(const std::string& file, const std::string& target) {
+XlsxBook open_book(const std::string& file, const std::string& target, const std::string& folder) {
   XlsxBook book;
   book.file = file;
   book.target = target;
   // Streaming mode: the library writes each row to a temporary file of its sheet as soon as the
   // next row starts, so a long statement does not hold every cell in memory. Rows must then come
-  // in order, which write_sheet keeps. The temporary files go into a hidden folder of their own
-  // beside the output (a folder known to be writable, and not a RAM-backed /tmp). The library
-  // removes each file just after creating it; the folder catches one caught in between (a program
-  // ended at that moment) and goes with the book. The library keeps the folder's pointer and reads
-  // it when it adds a sheet: the text lives on the heap, where moving the book does not move it.
-  book.tmpdir = std::make_unique<std::string>(make_temp_folder_beside(target));
+  // in order, which write_sheet keeps. The temporary files go beside the output (a folder known
+  // to be writable, and not a RAM-backed /tmp), nameless. The library keeps the folder's pointer
+  // and reads it when it adds a sheet: the text lives on the heap, where moving the book does not
+  // move it.
+  std::string where = folder;
+  if (where.empty()) where = std::filesystem::path(target).parent_path().string();
+  book.tmpdir = std::make_unique<std::string>(where.empty() ? "." : where);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = book.tmpdir->data();
@@ -204,7 +205,12 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
   if (valid != LXW_NO_ERROR) {
     throw WorkbookError("cannot write " + book.target + ", sheet '" + name + "': " + lxw_message(valid));
   }
-  lxw_worksheet* ws = workbook_add_worksheet(book.workbook, name.c_str());
+  lxw_worksheet* ws = nullptr;
+  {
+    BookScope scope(book.record);  // the sheet's temporary file reports to this book
+    ws = workbook_add_worksheet(book.workbook, name.c_str());
+  }
+  if (const int error = book.record->first_error.load()) fail_write(book.target, *book.tmpdir, error);
   if (!ws) throw WorkbookError("cannot write " + book.target + ": cannot add sheet '" + name + "'");
   return ws;
 }
@@ -300,6 +306,10 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
     sheet.rows_written = through_row;
   }
   stream.next_row = std::max(stream.next_row, through_row + 1);
+  // A full disk stops the conversion at the batch it hits, not at the end.
+  if (const int error = book.record->first_error.load(std::memory_order_relaxed)) {
+    fail_write(book.target, *book.tmpdir, error);
+  }
 }
 
 void finish_sheet(SheetStream& stream, Sheet&& sheet) {
@@ -331,15 +341,27 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
 void close_book(XlsxBook& book) {
   lxw_workbook* wb = book.workbook;
   book.workbook = nullptr;
-  lxw_error error = workbook_close(wb);
-  remove_temp_folder(*book.tmpdir);
-  if (error != LXW_NO_ERROR) throw WorkbookError("cannot write " + book.target + ": " + lxw_message(error));
+  lxw_error error = LXW_NO_ERROR;
+  {
+    BookScope scope(book.record);  // the parts' temporary files report to this book
+    error = workbook_close(wb);
+  }
+  // A failed write to a sheet's temporary file (writes while rows went out included) leaves the
+  // library unaware: it packs what it can read back.
+  if (const int failed = book.record->first_error.load()) fail_write(book.target, *book.tmpdir, failed);
+  if (error != LXW_NO_ERROR) {
+    const std::string text = "cannot write " + book.target + ": " + lxw_message(error);
+    if (disk_nearly_full(*book.tmpdir)) {
+      throw DiskFull(text + ". The disk holding " + *book.tmpdir +
+                     " is full: make room there or save the workbook in another folder");
+    }
+    throw WorkbookError(text);
+  }
 }
 
 void discard_book(XlsxBook& book) {
   if (book.workbook) lxw_workbook_free(book.workbook);
   book.workbook = nullptr;
-  if (book.tmpdir) remove_temp_folder(*book.tmpdir);
 }
 
 }  // namespace form26as

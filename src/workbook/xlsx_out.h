@@ -12,6 +12,7 @@
 
 #include <xlsxwriter.h>
 
+#include "workbook/book_files.h"
 #include "workbook/sheet.h"
 #include "workbook/styles.h"
 
@@ -27,11 +28,14 @@ struct XlsxBook {
   std::string target;  // the path named in messages
   std::map<Style, lxw_format*> formats;
   lxw_format* plain = nullptr;  // a format without any attribute
-  std::unique_ptr<std::string> tmpdir;  // where the library keeps the rows it has written
+  std::unique_ptr<std::string> tmpdir;  // where the library keeps its temporary files
+  std::shared_ptr<FileRecord> record = std::make_shared<FileRecord>();  // their failed writes
 };
 
-// Starts a workbook that will be written to file; messages name target.
-XlsxBook open_book(const std::string& file, const std::string& target);
+// Starts a workbook that will be written to file; messages name target. The library's temporary
+// files (the streamed sheets, the parts while they are packed) go into folder, or target's folder
+// when empty, without a name (see book_files.h).
+XlsxBook open_book(const std::string& file, const std::string& target, const std::string& folder = {});
 
 // Appends an empty sheet.
 lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name);
@@ -65,7 +69,10 @@ void finish_sheet(SheetStream& stream, Sheet&& sheet);
 // its sheet-wide and print settings as finish_sheet does.
 void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, Sheet&& sheet);
 
-// Writes the file; the handle is gone afterwards, also on failure.
+// Writes the file; the handle is gone afterwards, also on failure. Throws DiskFull or
+// WorkbookError when the library fails or any write to its temporary files failed (the library
+// itself would carry on with a sheet cut short). The file may still be damaged after a failed
+// write that the library alone saw (its zip): verify_book tells.
 void close_book(XlsxBook& book);
 
 // Drops an unfinished workbook without writing anything (no-op after close_book).

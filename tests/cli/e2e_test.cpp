@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1032,15 +1033,24 @@ TEST_F(Cli, InterruptedWhileSavingLeavesNoTemporaryFile) {
     execl(FORM26AS_BIN, FORM26AS_BIN, "long.pdf", "-o", "books/long.xlsx", "-q", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The workbook's temporary file: a file beside the output that stays over two looks a
-  // millisecond apart (the quick write probes at the start come and go at once).
+  // The workbook being written: a file without a name in books/ held open by the program, made
+  // like an ordinary new file (readable by others under the usual umask) where the rows' and the
+  // sheets' temporary files are private; seen over two looks a millisecond apart.
+  auto workbook_open = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      const std::string target = fs::read_symlink(e.path(), ec).string();
+      struct stat st {};
+      if (target.rfind(books.string() + "/", 0) == 0 && target.ends_with("(deleted)") &&
+          ::stat(e.path().c_str(), &st) == 0 && (st.st_mode & 0044) != 0)
+        return target;
+    }
+    return std::string();
+  };
   std::string seen, previous;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    std::string now;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(books, ec))
-      if (e.path().filename() != "long.xlsx") now = e.path().filename().string();
+    const std::string now = workbook_open();
     if (!now.empty() && now == previous) {
       seen = now;
       kill(pid, SIGINT);
@@ -1050,7 +1060,7 @@ TEST_F(Cli, InterruptedWhileSavingLeavesNoTemporaryFile) {
     previous = now;
     usleep(1000);
   }
-  ASSERT_FALSE(seen.empty()) << "no temporary file was ever seen; the run ended with status " << status;
+  ASSERT_FALSE(seen.empty()) << "the workbook was never seen being written; the run ended with status " << status;
   EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << "the run was interrupted";
   std::set<std::string> left = listing(books);
   left.erase("long.xlsx");

@@ -1,7 +1,10 @@
 // The window program as launch_gui runs it (run_gui, the real conversion), driven from inside:
 // converts argv[1] into argv[2] and closes the window once every page is read and the
-// workbook's temporary file stands beside the output, that is while the workbook is written.
+// workbook's file (open, without a name, in the output's folder) exists, that is while the
+// workbook is written.
 // Prints "closed while writing" before it closes; exits 3 when the conversion ended first.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "conversion/convert.h"
@@ -30,10 +34,20 @@ MainWindow* the_window() {
   return nullptr;
 }
 
+// The workbook's file is made like an ordinary new file (readable by others under the usual
+// umask); the rows' and the sheets' temporary files in the same folder are private.
 bool workbook_being_written() {
-  const QFileInfo out(output);
-  return all_read && !out.dir().entryList({QStringLiteral(".form26as-*.xlsx.tmp")},
-                                          QDir::Files | QDir::Hidden).isEmpty();
+  if (!all_read) return false;
+  const std::string folder = QFileInfo(output).absolutePath().toStdString() + "/";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    struct stat st {};
+    if (target.rfind(folder, 0) == 0 && target.ends_with("(deleted)") &&
+        ::stat(e.path().c_str(), &st) == 0 && (st.st_mode & 0044) != 0)
+      return true;
+  }
+  return false;
 }
 
 // Runs once the application exists (a pre-routine): the timers fire inside run_gui's loop.
@@ -67,8 +81,8 @@ int main(int argc, char** argv) {
   qAddPreRoutine(drive);
   testing::Fake fake;
   Services services = testing::fake_services(
-      fake, [](const std::string& in, const std::string& out, const std::optional<std::string>& password,
-               const Progress& progress) {
+      fake, [](const std::string& in, const std::string& out,
+               const std::optional<std::string>& password, const Progress& progress) {
         return convert(in, out, password, [&](int read, int count) {
           if (read == count) all_read = true;
           progress(read, count);

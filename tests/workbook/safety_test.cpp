@@ -140,7 +140,7 @@ TEST(AtomicSave, UnwritableOutputsFailBeforeAnyWork) {
     SCOPED_TRACE(c.path);
     for (int call = 0; call < 2; ++call) {
       try {
-        if (call == 0) ensure_writable(c.path);
+        if (call == 0) plan_save(c.path);
         else build(flat_rows({"x"}), {}, c.path);
         ADD_FAILURE() << "no error";
       } catch (const WorkbookError& e) {

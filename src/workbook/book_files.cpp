@@ -1,0 +1,125 @@
+#include "workbook/book_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace form26as {
+
+namespace {
+
+thread_local std::shared_ptr<FileRecord> current_record;
+
+// One temporary file of the library: its descriptor and where its failures go.
+struct Cookie {
+  int fd = -1;
+  std::shared_ptr<FileRecord> record;
+};
+
+void note_failure(const Cookie& cookie, int error) {
+  if (!cookie.record) return;
+  int none = 0;
+  cookie.record->first_error.compare_exchange_strong(none, error);
+}
+
+ssize_t cookie_read(void* c, char* buf, size_t size) {
+  auto* cookie = static_cast<Cookie*>(c);
+  for (;;) {
+    const ssize_t n = ::read(cookie->fd, buf, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    note_failure(*cookie, errno);
+    return -1;
+  }
+}
+
+// stdio takes a short count as a failure, so the whole buffer goes out or the failure is kept.
+ssize_t cookie_write(void* c, const char* buf, size_t size) {
+  auto* cookie = static_cast<Cookie*>(c);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(cookie->fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      note_failure(*cookie, n < 0 ? errno : ENOSPC);
+      return 0;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (cookie->record) cookie->record->bytes.fetch_add(size, std::memory_order_relaxed);
+  return static_cast<ssize_t>(size);
+}
+
+int cookie_seek(void* c, off64_t* offset, int whence) {
+  auto* cookie = static_cast<Cookie*>(c);
+  const off64_t at = ::lseek64(cookie->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int cookie_close(void* c) {
+  auto* cookie = static_cast<Cookie*>(c);
+  const int rc = ::close(cookie->fd);
+  delete cookie;
+  return rc;
+}
+
+// Larger than stdio's 4 KB: a 50 MB sheet goes out in a tenth of the system calls.
+constexpr std::size_t BUFFER = 64 * 1024;
+
+}  // namespace
+
+BookScope::BookScope(std::shared_ptr<FileRecord> record)
+    : previous_(std::exchange(current_record, std::move(record))) {}
+
+BookScope::~BookScope() {
+  current_record = std::move(previous_);
+}
+
+int nameless_file(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+    return fd;
+  }
+  std::string name = folder + "/.form26as-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+}  // namespace form26as
+
+// Takes the place of libxlsxwriter's own lxw_tmpfile (the library calls it for every temporary
+// file, through its procedure linkage table, so the program's definition wins). tmpdir is the
+// folder given in the workbook's options: open_book gives the output's folder.
+extern "C" __attribute__((visibility("default"))) FILE* lxw_tmpfile(char* tmpdir) {
+  using namespace form26as;
+  const int fd = nameless_file(tmpdir ? tmpdir : ".");
+  if (fd < 0) {
+    if (current_record) {
+      int none = 0;
+      current_record->first_error.compare_exchange_strong(none, errno);
+    }
+    return nullptr;
+  }
+  auto* cookie = new (std::nothrow) Cookie{fd, current_record};
+  if (!cookie) {
+    ::close(fd);
+    return nullptr;
+  }
+  const cookie_io_functions_t io{cookie_read, cookie_write, cookie_seek, cookie_close};
+  FILE* file = ::fopencookie(cookie, "w+", io);
+  if (!file) {
+    ::close(fd);
+    delete cookie;
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IOFBF, BUFFER);
+  return file;
+}
