@@ -32,7 +32,7 @@ for h in "${harnesses[@]}"; do
     echo "fuzz: $h failed; the input is in $build/artifacts/ (replay: $build/bin/fuzz_$h FILE)" >&2
     exit 1
   fi
-  # libFuzzer's final statistics: executions, speed, peak memory.
-  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$log" | sed "s/^/  $h: /" >&2
-  grep -E '^#[0-9]+ +DONE' "$log" | tail -n 1 | sed "s/^/  $h: /" >&2
+  # libFuzzer's final statistics: executions, coverage, corpus kept, peak memory.
+  { grep -aE '^#[0-9]+[[:space:]]+DONE' "$log" || true; } | sed "s/^/  $h: /" >&2
+  { grep -aE '^(Done |stat::peak_rss_mb)' "$log" || true; } | sed "s/^/  $h: /" >&2
 done
