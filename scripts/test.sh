@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, lints the sources (scripts/lint.sh), builds everything into build/ and
 # runs every test through CTest; then builds the same suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-asan/ and runs it there (scripts/test-sanitized.sh).
+# UndefinedBehaviorSanitizer into build-asan/ and runs it there (scripts/test-sanitized.sh); last
+# builds the libFuzzer harnesses with clang into build-fuzz/ and runs each for 30 s from its seeds
+# (scripts/fuzz-smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,3 +13,4 @@ bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 bash scripts/test-sanitized.sh
+bash scripts/fuzz-smoke.sh 30

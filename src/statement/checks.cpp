@@ -184,8 +184,10 @@ void start_upper(PartChecks& c, const Record& record, const PartParser& parser) 
 }
 
 void check_gross(PartChecks& c, const Record& gross) {
-  for (const auto& [key, value] : gross.entries) {
-    const std::optional<double> printed = real_of(value);
+  for (const auto& entry : gross.entries) {
+    // A named reference, not a structured binding: clang 14 cannot capture those in a lambda.
+    const std::string& key = entry.first;
+    const std::optional<double> printed = real_of(entry.second);
     if (!printed) continue;
     auto it = std::find_if(c.party_totals.begin(), c.party_totals.end(), [&](const auto& t) { return t.first == key; });
     const double read = it == c.party_totals.end() ? 0.0 : it->second;
