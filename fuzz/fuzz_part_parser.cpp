@@ -8,8 +8,10 @@
 #include "fuzz_util.h"
 #include "statement/cells.h"
 #include "statement/part_parser.h"
+#include "../tests/statement/parse_part.h"
 
 using namespace form26as;
+using namespace form26as::testing;
 using form26as::fuzz::fail;
 
 namespace {

@@ -46,16 +46,15 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   } catch (...) {
     rethrow_worded(std::current_exception());
   }
-  Checks checks = check_document(header.headings);
-  BuiltWorkbook built = build_workbook(*header.layout, source_of(store), header.meta, out, checks);
+  BuiltWorkbook built = build_workbook(*header.layout, source_of(store), header.meta, out,
+                                       check_document(header.headings), header.legend);
   const Tally& tally = built.tally;
-  merge_checks(checks, all_checks(tally));
   ConversionResult result;
   result.layout = header.layout;
   result.meta = std::move(header.meta);
   result.rows = summarize(tally);
   result.credit = credit_total(tally);
-  result.checks = std::move(checks);
+  result.checks = std::move(built.checks);
   result.status = std::move(built.status);
   return result;
 }

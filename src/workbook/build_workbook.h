@@ -18,6 +18,7 @@ namespace form26as {
 struct BuiltWorkbook {
   Tally tally;                      // every part's counts, sums and checks
   std::vector<StatusTotal> status;  // the credit parts' deposits by booking status
+  Checks checks;                    // document's checks, then every part's (statement_checks)
 };
 
 // Reads every part of the layout from source, writes the Index sheet, one sheet per part with
@@ -39,8 +40,10 @@ struct BuiltWorkbook {
 // total beyond the range of a number, a sheet over 1,048,576 rows, a source that gives fewer
 // records on a later reading, or a library error. Throws what the source throws.
 // document holds the checks made before the parts were read (the statement as a whole); the
-// Index sheet lists them with the parts' own.
+// Index sheet lists them with the parts' own. legend is the statement's own legend of booking
+// statuses (StatementHeader::legend), which explains the statuses on the Index sheet.
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                             const std::string& out_path, const Checks& document = {});
+                             const std::string& out_path, const Checks& document = {},
+                             const StatusLegend& legend = {});
 
 }  // namespace form26as
