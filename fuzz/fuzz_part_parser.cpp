@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "../tests/statement/parse_part.h"
 #include "fuzz_util.h"
 #include "statement/cells.h"
 #include "statement/part_parser.h"
-#include "../tests/statement/parse_part.h"
 
 using namespace form26as;
 using namespace form26as::testing;

@@ -27,11 +27,11 @@ const std::string USAGE =
     "                         totals as failed (its workbook is still written)\n"
     "  -h, --help             this text\n"
     "      --version          the program's version\n"
-    "\n"
-    + wrap_words("Statements may be protected by a password: " + std::string(PASSWORD_HINT) +
-                     ". Without a password option the program asks for it on a terminal. "
-                     "Passwords are never accepted as plain arguments.",
-                 88) +
+    "\n" +
+    wrap_words("Statements may be protected by a password: " + std::string(PASSWORD_HINT) +
+                   ". Without a password option the program asks for it on a terminal. "
+                   "Passwords are never accepted as plain arguments.",
+               88) +
     "\n"
     "Every statement is checked against its own printed totals and serial numbers; a failed\n"
     "check is listed on the Index sheet and on standard error.\n"

@@ -19,7 +19,8 @@ std::string display_name(const std::string& path) {
 
 std::string password_hint_sentence() {
   std::string hint(PASSWORD_HINT);
-  if (!hint.empty() && hint[0] >= 'a' && hint[0] <= 'z') hint[0] = static_cast<char>(hint[0] - 'a' + 'A');
+  if (!hint.empty() && hint[0] >= 'a' && hint[0] <= 'z')
+    hint[0] = static_cast<char>(hint[0] - 'a' + 'A');
   return hint + ".";
 }
 

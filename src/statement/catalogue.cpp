@@ -42,12 +42,16 @@ constexpr std::array<PartSpec, 10> NUMBERED_PARTS = {{
     {.id = "I", .description = "Tax Deducted at Source", .nature = CREDIT, .itemized = ALL},
     {.id = "II", .description = "TDS for 15G / 15H", .itemized = ALL},
     {.id = "III", .description = "194B / 194R / 194S / 194BA proviso", .itemized = AMOUNT},
-    {.id = "IV", .description = "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor", .nature = CREDIT,
+    {.id = "IV",
+     .description = "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor",
+     .nature = CREDIT,
      .itemized = DEPOSITED_ONLY},
     {.id = "V", .description = "194S per Form 26QE - Seller of VDA"},
     {.id = "VI", .description = "Tax Collected at Source", .nature = CREDIT, .itemized = ALL},
     {.id = "VII", .description = "Paid Refund"},
-    {.id = "VIII", .description = "TDS 194IA/IB/M/S - company as Buyer/Tenant", .nature = "Own TDS deposited",
+    {.id = "VIII",
+     .description = "TDS 194IA/IB/M/S - company as Buyer/Tenant",
+     .nature = "Own TDS deposited",
      .itemized = DEPOSITED_ONLY},
     {.id = "IX", .description = "194S per Form 26QE - Buyer of VDA"},
     {.id = "X",
@@ -60,9 +64,9 @@ constexpr std::array<PartSpec, 10> NUMBERED_PARTS = {{
 
 }  // namespace
 
-const ColumnWords PORTAL_WORDS = {NAME,      TAN_PAN, ACKNOWLEDGEMENT, TOTAL_AMOUNT, TOTAL_TAX,
-                                  TOTAL_DEPOSITED, SECTION, DATE,   DEPOSIT_DATE, STATUS,
-                                  PAID,      DEDUCTED, DEPOSITED};
+const ColumnWords PORTAL_WORDS = {
+    NAME, TAN_PAN,      ACKNOWLEDGEMENT, TOTAL_AMOUNT, TOTAL_TAX, TOTAL_DEPOSITED, SECTION,
+    DATE, DEPOSIT_DATE, STATUS,          PAID,         DEDUCTED,  DEPOSITED};
 
 const Layout NUMBERED = with_credit_labels({.name = "numbered",
                                             .title_prefix = "PART-",
@@ -75,16 +79,27 @@ namespace {
 constexpr std::array<PartSpec, 10> LETTERED_PARTS = {{
     {.id = "A", .description = "Tax Deducted at Source", .nature = CREDIT, .itemized = ALL},
     {.id = "A1", .description = "TDS for 15G / 15H", .itemized = ALL},
-    {.id = "A2", .description = "TDS 194IA/IB/M - Seller/Landlord/Payee", .nature = CREDIT, .itemized = DEPOSITED_ONLY},
+    {.id = "A2",
+     .description = "TDS 194IA/IB/M - Seller/Landlord/Payee",
+     .nature = CREDIT,
+     .itemized = DEPOSITED_ONLY},
     {.id = "B", .description = "Tax Collected at Source", .nature = CREDIT, .itemized = ALL},
     {.id = "C",
      .description = "Tax Paid (other than TDS or TCS)",
      .nature = "Tax paid",
      .reading = Reading::listing,
      .total = SummaryTotal::total_tax},
-    {.id = "D", .description = "Paid Refund", .reading = Reading::listing, .total = SummaryTotal::none},
-    {.id = "E", .description = "SFT / AIR Transactions", .reading = Reading::listing, .total = SummaryTotal::none},
-    {.id = "F", .description = "TDS 194IA/IB/M - Buyer/Tenant/Payer", .nature = "Own TDS deposited",
+    {.id = "D",
+     .description = "Paid Refund",
+     .reading = Reading::listing,
+     .total = SummaryTotal::none},
+    {.id = "E",
+     .description = "SFT / AIR Transactions",
+     .reading = Reading::listing,
+     .total = SummaryTotal::none},
+    {.id = "F",
+     .description = "TDS 194IA/IB/M - Buyer/Tenant/Payer",
+     .nature = "Own TDS deposited",
      .itemized = DEPOSITED_ONLY},
     {.id = "G",
      .description = "TDS Defaults",
@@ -92,7 +107,10 @@ constexpr std::array<PartSpec, 10> LETTERED_PARTS = {{
      .reading = Reading::flat,
      .total = SummaryTotal::defaults,
      .nested_by = "Financial Year"},
-    {.id = "H", .description = "GST Turnover (GSTR-3B)", .reading = Reading::listing, .total = SummaryTotal::none},
+    {.id = "H",
+     .description = "GST Turnover (GSTR-3B)",
+     .reading = Reading::listing,
+     .total = SummaryTotal::none},
 }};
 
 }  // namespace
@@ -133,7 +151,9 @@ const PartSpec* find_part(const Layout& layout, std::string_view id) {
   return nullptr;
 }
 
-std::string sheet_name(const PartSpec& part) { return "Part " + std::string(part.id); }
+std::string sheet_name(const PartSpec& part) {
+  return "Part " + std::string(part.id);
+}
 
 std::string_view nature_or_info(const PartSpec& part) { return part.nature.value_or(INFO); }
 

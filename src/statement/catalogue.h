@@ -38,7 +38,7 @@ struct Itemized {
 
 // One part of a statement.
 struct PartSpec {
-  std::string_view id = {};      // "I", "VI", …: its sheet (sheet_name), Index and summary rows
+  std::string_view id = {};  // "I", "VI", …: its sheet (sheet_name), Index and summary rows
   std::string_view description = {};  // shown to people exactly as written
   std::optional<std::string_view> nature = std::nullopt;  // "Credit", "Default payable", …; none for most
   Reading reading = Reading::nested;

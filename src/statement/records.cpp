@@ -10,9 +10,12 @@ namespace {
 
 std::span<const std::string_view> keywords_of(PartyAmount which, const ColumnWords& words) {
   switch (which) {
-    case PartyAmount::amount: return words.amount;
-    case PartyAmount::tax: return words.tax;
-    case PartyAmount::deposited: return words.deposited;
+    case PartyAmount::amount:
+      return words.amount;
+    case PartyAmount::tax:
+      return words.tax;
+    case PartyAmount::deposited:
+      return words.deposited;
   }
   return {};
 }

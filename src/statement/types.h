@@ -50,8 +50,8 @@ struct PartyContext {
 
 // The headers under which a part's sheet shows a transaction's party context, in the order of
 // PartyContext's fields.
-inline constexpr std::array<std::string_view, 3> PARTY_CONTEXT_HEADERS = {
-    "Party Name", "TAN / PAN", "Acknowledgement"};
+inline constexpr std::array<std::string_view, 3> PARTY_CONTEXT_HEADERS = {"Party Name", "TAN / PAN",
+                                                                          "Acknowledgement"};
 
 // The context field under PARTY_CONTEXT_HEADERS[i] (i < 3), or nullptr when the party has none.
 const Value* context_field(const PartyContext& party, std::size_t i);

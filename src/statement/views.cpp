@@ -17,8 +17,7 @@ void find_columns(FigureColumns& columns, const Record& txn, const ColumnWords& 
     const std::string& key = txn.entries[i].first;
     columns.keys.push_back(key);
     const std::string k = label_key(key);
-    auto first = [&](std::optional<std::size_t>& at,
-                     std::span<const std::string_view> starts) {
+    auto first = [&](std::optional<std::size_t>& at, std::span<const std::string_view> starts) {
       if (at) return;
       for (std::string_view s : starts) {
         if (k.starts_with(s)) {
@@ -199,8 +198,8 @@ NotFinal not_final(const std::vector<StatusTotal>& status) {
 
 PartyQuarterReader read_party_quarters(const PartSource& source, const Layout& layout,
                                        const PartSpec& part, std::optional<int> fy_start) {
-  PartyQuarterReader r{read_records(source, layout, part), layout.words, {}, fy_start, std::nullopt,
-                       {}, false};
+  PartyQuarterReader r{
+      read_records(source, layout, part), layout.words, {}, fy_start, std::nullopt, {}, false};
   return r;
 }
 
@@ -209,7 +208,8 @@ bool next_party_quarters(PartyQuarterReader& r, PartyQuarters& out) {
     const Made made = next_record(r.reader);
     if (made == Made::transaction) {
       if (r.pending)
-        add_to_split(r.split, transaction_figures(r.columns, r.reader.record, *r.words, r.fy_start));
+        add_to_split(r.split,
+                     transaction_figures(r.columns, r.reader.record, *r.words, r.fy_start));
       continue;
     }
     if (made == Made::nothing) r.done = true;

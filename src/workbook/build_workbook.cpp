@@ -88,8 +88,8 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
   if (credit_parties > 0) quarters.emplace(streamed("By Quarter"));
   if (!consolidated) return;
 
-  ConsolidatedTable cons =
-      start_consolidated(consolidated->sheet, parties, tally.credit_rows, consolidated->rows_done());
+  ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, tally.credit_rows,
+                                              consolidated->rows_done());
   std::optional<TableWriter> by_quarter;
   if (quarters) by_quarter = start_quarter_sheet(quarters->sheet, credit_parties, views.fy_start, quarters->rows_done());
   auto fewer = [&book]() {
@@ -112,8 +112,9 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
         Made made = next_record(reader);
         while (made == Made::transaction) made = next_record(reader);
         if (made != Made::party) throw fewer();
-        add_consolidated(cons, consolidated_record(*part.part, party_line(reader.record, *layout.words),
-                                                  part.party_transactions[i]));
+        add_consolidated(cons,
+                         consolidated_record(*part.part, party_line(reader.record, *layout.words),
+                                             part.party_transactions[i]));
       }
     }
   }

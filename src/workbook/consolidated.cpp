@@ -25,17 +25,21 @@ int column_of(std::string_view header) {
 }  // namespace
 
 const std::vector<std::string>& consolidated_headers() {
-  static const std::vector<std::string> HEADERS = {
-      "Part",         "Nature",    "Party Name",      "TAN / PAN", "Acknowledgement",
-      "Total Amount", "Total Tax", "Total Deposited", "# Txns"};
+  static const std::vector<std::string> HEADERS = {"Part",      "Nature",          "Party Name",
+                                                   "TAN / PAN", "Acknowledgement", "Total Amount",
+                                                   "Total Tax", "Total Deposited", "# Txns"};
   return HEADERS;
 }
 
 Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions) {
-  const Value values[] = {std::string(part.id), std::string(part.nature.value_or("")),
-                          party.name,           party.tan_pan,
-                          party.acknowledgement, party.amount,
-                          party.tax,            party.deposited,
+  const Value values[] = {std::string(part.id),
+                          std::string(part.nature.value_or("")),
+                          party.name,
+                          party.tan_pan,
+                          party.acknowledgement,
+                          party.amount,
+                          party.tax,
+                          party.deposited,
                           transactions};
   const auto& headers = consolidated_headers();
   Record r;
@@ -48,9 +52,10 @@ ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, double cre
   const auto& headers = consolidated_headers();
   // The filter covers the header and data rows; it is set before any batch of rows goes out.
   set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count), static_cast<int>(headers.size())});
-  return ConsolidatedTable{start_table(sheet, HEADER_ROW - 1, headers, count,
-                                       "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done),
-                           credit};
+  return ConsolidatedTable{
+      start_table(sheet, HEADER_ROW - 1, headers, count,
+                  "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done),
+      credit};
 }
 
 void add_consolidated(ConsolidatedTable& c, const Record& r) {
@@ -73,18 +78,18 @@ void finish_consolidated(ConsolidatedTable& c) {
 
   const int note = t.next_row + 1;
   const int sum_col = column_of(DEPOSITED);
-  set_value(sheet, note, 3,
-            Value("Tax credit available (" + std::string(NATURE) + " = " + std::string(CREDIT) +
-                  "):"));
+  set_value(
+      sheet, note, 3,
+      Value("Tax credit available (" + std::string(NATURE) + " = " + std::string(CREDIT) + "):"));
   set_font(sheet, note, 3, credit_font());
   auto rows_of = [&](std::string_view header) {
     const std::string letters = column_letters(column_of(header));
     return letters + std::to_string(first) + ":" + letters + std::to_string(last);
   };
-  set_formula(sheet, note, sum_col,
-              "=SUMIF(" + rows_of(NATURE) + ",\"" + std::string(CREDIT) + "\"," + rows_of(DEPOSITED) +
-                  ")",
-              c.credit);
+  set_formula(
+      sheet, note, sum_col,
+      "=SUMIF(" + rows_of(NATURE) + ",\"" + std::string(CREDIT) + "\"," + rows_of(DEPOSITED) + ")",
+      c.credit);
   set_font(sheet, note, sum_col, credit_font());
   set_numfmt(sheet, note, sum_col, NUMFMT);
   set_fill(sheet, note, sum_col, CREDITFILL);

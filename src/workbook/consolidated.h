@@ -25,10 +25,10 @@ struct ConsolidatedTable {
 };
 
 // Starts the sheet "Consolidated" (sheet must be make_sheet("Consolidated") and stay in place
-// until finished) for count records: title, headers, the filter over header and data rows, and the title
-// and header rows (1 and 2) repeated on every printed page.
-// rows_done, when given, gets the data rows in batches as they are finished (see write_table).
-// credit is the value the credit note's SUMIF stores (Tally::credit_rows, what it adds up to).
+// until finished) for count records: title, headers, the filter over header and data rows, and the
+// title and header rows (1 and 2) repeated on every printed page. rows_done, when given, gets the
+// data rows in batches as they are finished (see write_table). credit is the value the credit
+// note's SUMIF stores (Tally::credit_rows, what it adds up to).
 ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, double credit,
                                      const RowsDone& rows_done = {});
 

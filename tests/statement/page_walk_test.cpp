@@ -239,7 +239,9 @@ TEST(PageWalk, TheBackMattersLegendOfBookingStatusesOverAPageBreak) {
   PartRows rows;
   // A part's own "Status of Booking*" column and a legend-like table before the stop line are rows
   // of the part, not the legend.
-  walk_page(page({{"PART-I - Details", 10}, {"Status of Booking*", 25}, {"Contact Information", 60},
+  walk_page(page({{"PART-I - Details", 10},
+                  {"Status of Booking*", 25},
+                  {"Contact Information", 60},
                   {"*Status Of Booking", 80}},
                  {table_at(20, {{"Sr. No.", "Status of Booking*"}, {"U", "Unmatched", "x"}}),
                   table_at(90, {{"Legend", "Description", "Definition"},
@@ -262,8 +264,8 @@ TEST(PageWalk, TheBackMattersLegendOfBookingStatusesOverAPageBreak) {
   // Without the stop line a "*Status Of Booking" line opens nothing.
   WalkState plain;
   PartRows other;
-  walk_page(page({{"PART-I", 10}, {"*Status Of Booking", 15}},
-                 {table_at(20, {{"U", "Unmatched", "x"}})}),
-            plain, other);
+  walk_page(
+      page({{"PART-I", 10}, {"*Status Of Booking", 15}}, {table_at(20, {{"U", "Unmatched", "x"}})}),
+      plain, other);
   EXPECT_TRUE(plain.legend.empty());
 }

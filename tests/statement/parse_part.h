@@ -16,10 +16,15 @@ inline BlockPart parse_block_part(const std::vector<RawRow>& rows) {
   Record record;
   for (const RawRow& raw : rows) {
     switch (read_row(parser, compress(raw), record)) {
-      case Made::party: result.parties.push_back(std::move(record)); break;
-      case Made::transaction: result.transactions.push_back(std::move(record)); break;
+      case Made::party:
+        result.parties.push_back(std::move(record));
+        break;
+      case Made::transaction:
+        result.transactions.push_back(std::move(record));
+        break;
       case Made::nothing:
-      case Made::gross: break;
+      case Made::gross:
+        break;
     }
   }
   return result;
@@ -32,7 +37,8 @@ inline std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
   std::vector<Record> records;
   Record record;
   for (const RawRow& raw : rows) {
-    if (read_row(parser, compress(raw), record) == Made::transaction) records.push_back(std::move(record));
+    if (read_row(parser, compress(raw), record) == Made::transaction)
+      records.push_back(std::move(record));
   }
   return records;
 }
@@ -40,12 +46,18 @@ inline std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
 // The name of a row kind, for messages.
 inline std::string_view row_kind_name(RowKind kind) {
   switch (kind) {
-    case RowKind::blank: return "blank";
-    case RowKind::gross: return "gross";
-    case RowKind::party_header: return "party_header";
-    case RowKind::txn_header: return "txn_header";
-    case RowKind::data: return "data";
-    case RowKind::other: return "other";
+    case RowKind::blank:
+      return "blank";
+    case RowKind::gross:
+      return "gross";
+    case RowKind::party_header:
+      return "party_header";
+    case RowKind::txn_header:
+      return "txn_header";
+    case RowKind::data:
+      return "data";
+    case RowKind::other:
+      return "other";
   }
   return "other";
 }

@@ -1,7 +1,8 @@
+#include "statement/part_parser.h"
+
 #include <gtest/gtest.h>
 
 #include "parse_part.h"
-#include "statement/part_parser.h"
 
 using namespace form26as;
 using form26as::testing::parse_block_part;
@@ -104,9 +105,10 @@ TEST(BlockParser, TypicalPartWithTwoParties) {
                                       {"TAN of Deductor", "MUMI10105E"},
                                       {"Total Amount Paid/ Credited", "24300.00"}}));
   ASSERT_EQ(r.transactions.size(), 3u);
-  EXPECT_EQ(flat(r.transactions[0]),
-            (Flat{{"Sr. No.", "1"}, {"Section 1", "194A"}, {"Transaction Date", "31-Mar-2025"},
-                  {"Amount Paid / Credited", "24300.00"}}));
+  EXPECT_EQ(flat(r.transactions[0]), (Flat{{"Sr. No.", "1"},
+                                           {"Section 1", "194A"},
+                                           {"Transaction Date", "31-Mar-2025"},
+                                           {"Amount Paid / Credited", "24300.00"}}));
   EXPECT_EQ(context_text(r.transactions[0], 0), "ICICI BANK LIMITED");
   EXPECT_EQ(context_text(r.transactions[0], 1), "MUMI10105E");
   EXPECT_EQ(context_text(r.transactions[0], 2), "-");

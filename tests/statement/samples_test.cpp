@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Shared, Samples, ::testing::Values("basic", "multipage"
 
 TEST(SampleLegend, TheStatementsOwnMeaningsOfItsBookingStatuses) {
   // basic.pdf prints its legend over a page break (U, M and P on one page, F, O and Z on the next).
-  const StatementHeader header = read_statement(
-      (SAMPLES / "basic.pdf").string(), std::nullopt, {}, 1,
-      [](const std::string&, std::vector<form26as::RawRow>&&) {});
+  const StatementHeader header =
+      read_statement((SAMPLES / "basic.pdf").string(), std::nullopt, {}, 1,
+                     [](const std::string&, std::vector<form26as::RawRow>&&) {});
   std::vector<std::pair<std::string, std::string>> got;
   for (const PrintedStatus& s : header.legend) got.emplace_back(s.letter, s.meaning);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"U", "Unmatched"},

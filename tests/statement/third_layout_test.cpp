@@ -20,8 +20,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 10> RENAMED = {{
-    {"I", "1"}, {"II", "2"}, {"III", "3"}, {"IV", "4"}, {"V", "5"},
-    {"VI", "6"}, {"VII", "7"}, {"VIII", "8"}, {"IX", "9"}, {"X", "10"},
+    {"I", "1"},
+    {"II", "2"},
+    {"III", "3"},
+    {"IV", "4"},
+    {"V", "5"},
+    {"VI", "6"},
+    {"VII", "7"},
+    {"VIII", "8"},
+    {"IX", "9"},
+    {"X", "10"},
 }};
 
 std::string renamed(std::string_view numeral) {
@@ -33,14 +41,25 @@ std::string renamed(std::string_view numeral) {
 
 // The numbered catalogue's parts under the schedule numbers.
 constexpr std::array<PartSpec, 10> SCHEDULE_PARTS = {{
-    {.id = "1", .description = "Tax Deducted at Source", .nature = CREDIT, .itemized = {true, true, true}},
+    {.id = "1",
+     .description = "Tax Deducted at Source",
+     .nature = CREDIT,
+     .itemized = {true, true, true}},
     {.id = "2", .description = "TDS for 15G / 15H", .itemized = {true, true, true}},
     {.id = "3", .description = "Winnings and benefits", .itemized = {true, false, false}},
-    {.id = "4", .description = "TDS as Seller or Landlord", .nature = CREDIT, .itemized = {false, false, true}},
+    {.id = "4",
+     .description = "TDS as Seller or Landlord",
+     .nature = CREDIT,
+     .itemized = {false, false, true}},
     {.id = "5", .description = "Seller of VDA"},
-    {.id = "6", .description = "Tax Collected at Source", .nature = CREDIT, .itemized = {true, true, true}},
+    {.id = "6",
+     .description = "Tax Collected at Source",
+     .nature = CREDIT,
+     .itemized = {true, true, true}},
     {.id = "7", .description = "Paid Refund"},
-    {.id = "8", .description = "TDS as Buyer or Tenant", .nature = "Own TDS deposited",
+    {.id = "8",
+     .description = "TDS as Buyer or Tenant",
+     .nature = "Own TDS deposited",
      .itemized = {false, false, true}},
     {.id = "9", .description = "Buyer of VDA"},
     {.id = "10",
@@ -117,7 +136,8 @@ TEST(ThirdLayout, ReadAndBuiltFromItsCatalogueAlone) {
 
   const xlsx::Workbook book = xlsx::read_xlsx(out);
   for (const PartTally& part : built.tally.parts) {
-    EXPECT_EQ(book.has("Part " + std::string(part.part->id)), part.transactions > 0) << part.part->id;
+    EXPECT_EQ(book.has("Part " + std::string(part.part->id)), part.transactions > 0)
+        << part.part->id;
   }
   EXPECT_TRUE(book.has("Part 10"));
   // The credit labels follow from the credit parts; the Index sheet shows the new one.

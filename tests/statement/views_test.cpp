@@ -83,11 +83,16 @@ TEST(Status, MeaningsFromTheStatementsLegendElseTheCatalogue) {
     const Layout* layout;
     const char* meaning;
   } cases[] = {
-      {"F", &none, &NUMBERED, "Final"},        {"O", &none, &NUMBERED, "Overbooked"},
-      {"P", &none, &NUMBERED, "Provisional"},  {"U", &none, &NUMBERED, "Unmatched"},
-      {"M", &none, &NUMBERED, "Matched"},      {"Z", &none, &NUMBERED, "Mismatch"},
-      {"M", &none, &LETTERED, "Matched"},      {"Z", &printed, &NUMBERED, "Not credited due to mismatch"},
-      {"F", &printed, &NUMBERED, "Final"},     {"Q", &printed, &NUMBERED, ""},
+      {"F", &none, &NUMBERED, "Final"},
+      {"O", &none, &NUMBERED, "Overbooked"},
+      {"P", &none, &NUMBERED, "Provisional"},
+      {"U", &none, &NUMBERED, "Unmatched"},
+      {"M", &none, &NUMBERED, "Matched"},
+      {"Z", &none, &NUMBERED, "Mismatch"},
+      {"M", &none, &LETTERED, "Matched"},
+      {"Z", &printed, &NUMBERED, "Not credited due to mismatch"},
+      {"F", &printed, &NUMBERED, "Final"},
+      {"Q", &printed, &NUMBERED, ""},
       {"", &printed, &NUMBERED, "None printed"},
   };
   for (const auto& c : cases) {
@@ -210,7 +215,8 @@ TEST(Views, EachPartyGetsItsOwnTransactionsQuarters) {
                    {cells({"Sr. No.", "Section 1", "Transaction Date", "TDS Deposited"}),
                     cells({"1", "194A", "15-May-2024", "7.00"})});
   const PartSource source = memory_source(rows);
-  PartyQuarterReader reader = read_party_quarters(source, NUMBERED, *find_part(NUMBERED, "I"), 2024);
+  PartyQuarterReader reader =
+      read_party_quarters(source, NUMBERED, *find_part(NUMBERED, "I"), 2024);
   std::vector<PartyQuarters> parties;
   for (PartyQuarters p; next_party_quarters(reader, p);) parties.push_back(p);
   EXPECT_FALSE(next_party_quarters(reader, parties.emplace_back()));
