@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "../tests/statement/parse_part.h"
 #include "fuzz_util.h"
 #include "statement/cells.h"
 #include "statement/part_parser.h"
 
 using namespace form26as;
+using namespace form26as::testing;
 using form26as::fuzz::fail;
 
 namespace {

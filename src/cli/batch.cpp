@@ -78,7 +78,7 @@ Outcome convert_one(Shared& shared, const std::string& input) {
       clear_progress(shared);
       // The answer replaces the refused password in place, which is wiped first.
       answered = prompt_password(std::string(tries ? "Wrong password. " : "") + "Password for " +
-                                     input + " (usually the date of birth as DDMMYYYY): ",
+                                     input + " (" + std::string(PASSWORD_HINT) + "): ",
                                  typed ? *typed : typed.emplace());
     }
     ++tries;

@@ -4,10 +4,11 @@
 #include <filesystem>
 
 #include "conversion/convert.h"
+#include "conversion/texts.h"
 
 namespace form26as::cli {
 
-const char* const USAGE =
+const std::string USAGE =
     "Usage: form26as STATEMENT.pdf [-o OUTPUT.xlsx]\n"
     "       form26as STATEMENT.pdf... [--out-dir DIR] [-j N]\n"
     "\n"
@@ -26,10 +27,11 @@ const char* const USAGE =
     "                         totals as failed (its workbook is still written)\n"
     "  -h, --help             this text\n"
     "      --version          the program's version\n"
-    "\n"
-    "Statements from the tax portal are usually protected by the date of birth (or of\n"
-    "incorporation) as DDMMYYYY. Without a password option the program asks for it on a\n"
-    "terminal. Passwords are never accepted as plain arguments.\n"
+    "\n" +
+    wrap_words("Statements may be protected by a password: " + std::string(PASSWORD_HINT) +
+                   ". Without a password option the program asks for it on a terminal. "
+                   "Passwords are never accepted as plain arguments.",
+               88) +
     "\n"
     "Every statement is checked against its own printed totals and serial numbers; a failed\n"
     "check is listed on the Index sheet and on standard error.\n"

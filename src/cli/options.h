@@ -28,7 +28,7 @@ struct Options {
 };
 
 // The usage text printed by --help.
-extern const char* const USAGE;
+extern const std::string USAGE;
 
 // Parses argv (without the program name); throws UsageError.
 Options parse_options(const std::vector<std::string>& args);

@@ -90,7 +90,7 @@ std::string text_report(const Outcome& outcome) {
     out += "  Booking status" + pad("Txns", 17, true) + pad("Deposited", 20, true) + "\n";
     for (const StatusTotal& s : r.status) {
       const std::string letter = s.status.empty() ? "-" : s.status;
-      out += "    " + pad(letter, 3) + pad(std::string(status_meaning(s.status)), 14) +
+      out += "    " + pad(letter, 3) + pad(s.meaning, 14) +
              pad(std::to_string(s.transactions), 12, true) + pad(inr(s.deposited), 20, true) + "\n";
     }
   }

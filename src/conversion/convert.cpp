@@ -59,9 +59,10 @@ std::string megabytes(double bytes) {
 
 // Builds and saves the workbook; a full disk's message says how much room the statement needs.
 BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& meta,
-                            const SavePlan& plan, const Checks& checks, const std::string& inp) {
+                            const SavePlan& plan, const Checks& checks,
+                            const StatusLegend& legend, const std::string& inp) {
   try {
-    return build_workbook(layout, source_of(store), meta, plan, checks);
+    return build_workbook(layout, source_of(store), meta, plan, checks, legend);
   } catch (const DiskFull& full) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(inp, ec);
@@ -95,16 +96,15 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   } catch (...) {
     rethrow_worded(std::current_exception());
   }
-  Checks checks = check_document(header.headings);
-  BuiltWorkbook built = save_workbook(*header.layout, store, header.meta, plan, checks, inp);
+  BuiltWorkbook built = save_workbook(*header.layout, store, header.meta, plan,
+                                      check_document(header.headings), header.legend, inp);
   const Tally& tally = built.tally;
-  merge_checks(checks, all_checks(tally));
   ConversionResult result;
   result.layout = header.layout;
   result.meta = std::move(header.meta);
   result.rows = summarize(tally);
   result.credit = credit_total(tally);
-  result.checks = std::move(checks);
+  result.checks = std::move(built.checks);
   result.status = std::move(built.status);
   return result;
 }

@@ -26,13 +26,6 @@ std::string thousands(std::size_t n) {
   return out;
 }
 
-// The password hint as a sentence of its own: its first letter a capital.
-std::string hint_sentence() {
-  std::string hint(PASSWORD_HINT);
-  if (!hint.empty() && hint[0] >= 'a' && hint[0] <= 'z') hint[0] = static_cast<char>(hint[0] - 'a' + 'A');
-  return hint + ".";
-}
-
 // "Page N of FILE" for a failure on one page, else "FILE".
 std::string subject(const pdf::PdfError& e) {
   return e.page ? "Page " + std::to_string(*e.page) + " of " + e.file : e.file;
@@ -69,7 +62,7 @@ std::string worded(const pdf::PdfError& e) {
     case FailureReason::password_required:
       return name + " is password-protected. Enter its password: " + std::string(PASSWORD_HINT) + ".";
     case FailureReason::wrong_password:
-      return "The password for " + name + " is not correct. " + hint_sentence();
+      return "The password for " + name + " is not correct. " + password_hint_sentence();
     case FailureReason::no_pages:
       return name + " has no pages, so there is nothing to read.";
   }

@@ -9,10 +9,18 @@
 
 namespace form26as {
 
-// What a statement's password usually is; every prompt and password failure says it this way.
+// What a statement's password usually is, as a clause; every prompt, help text and password
+// failure says it this way, through this constant or password_hint_sentence.
 inline constexpr std::string_view PASSWORD_HINT =
     "for statements from the tax portal it is usually the date of birth (or of incorporation) "
     "written as eight digits, DDMMYYYY";
+
+// PASSWORD_HINT as a sentence of its own: a capital first letter and a full stop.
+std::string password_hint_sentence();
+
+// text broken into lines of at most width bytes at its spaces (a longer word stands alone on its
+// line), each line ended by '\n'. For fixed-width terminal texts of ASCII words.
+std::string wrap_words(std::string_view text, std::size_t width);
 
 // A header detail as text: empty when the key is missing or holds no value.
 std::string detail_text(const Meta& meta, std::string_view key);

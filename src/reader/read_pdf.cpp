@@ -3,9 +3,11 @@
 namespace form26as {
 
 StatementHeader read_statement(const std::string& path, const std::optional<std::string>& password,
-                               const PageProgress& progress, int threads, const PageRows& on_rows) {
+                               const PageProgress& progress, int threads, const PageRows& on_rows,
+                               std::span<const Layout* const> layouts) {
   StatementHeader header;
   WalkState state;
+  state.layouts = layouts;
   pdf::ReadOptions options;
   options.password = password ? &*password : nullptr;  // borrowed: no copy to wipe
   options.threads = threads;
@@ -21,6 +23,7 @@ StatementHeader read_statement(const std::string& path, const std::optional<std:
     if (progress) progress(pages_read, page_count);
   });
   header.headings = state.headings;
+  header.legend = std::move(state.legend);
   if (state.layout != nullptr) header.layout = state.layout;
   return header;
 }

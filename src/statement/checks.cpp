@@ -60,7 +60,7 @@ std::string upper_name(const PartChecks& c) {
     const Value* v = record_find(*c.upper, c.part->nested_by);
     return v ? text_of(*v) : std::string();
   }
-  return text_of(pick(*c.upper, NAME_KEYWORDS));
+  return text_of(pick(*c.upper, c.words->name));
 }
 
 CheckFailure failure(const PartChecks& c, std::string what, std::optional<double> printed, std::optional<double> read) {
@@ -125,7 +125,7 @@ void check_headers(PartChecks& c, const CompressedRow& txn_cols) {
                                                  {items.deposited, PartyAmount::deposited}};
   for (const auto& [want, which] : wanted) {
     if (!want) continue;
-    const std::optional<std::string> col = party_amount_column(*c.upper, which);
+    const std::optional<std::string> col = party_amount_column(*c.upper, which, *c.words);
     if (!col) continue;
     CheckFailure f;
     f.part = std::string(c.part->id);
@@ -232,9 +232,10 @@ std::string checks_line(const Checks& checks) {
   return "Checks: " + std::to_string(checks.failed) + " of " + std::to_string(checks.made) + " failed";
 }
 
-PartChecks start_part_checks(const PartSpec& part) {
+PartChecks start_part_checks(const PartSpec& part, const ColumnWords& words) {
   PartChecks c;
   c.part = &part;
+  c.words = &words;
   return c;
 }
 

@@ -1,23 +1,10 @@
 #include "statement/part_parser.h"
 
-#include <functional>
 #include <optional>
 
 #include "statement/cells.h"
 
 namespace form26as {
-
-std::string_view row_kind_name(RowKind kind) {
-  switch (kind) {
-    case RowKind::blank: return "blank";
-    case RowKind::gross: return "gross";
-    case RowKind::party_header: return "party_header";
-    case RowKind::txn_header: return "txn_header";
-    case RowKind::data: return "data";
-    case RowKind::other: return "other";
-  }
-  return "other";
-}
 
 CompressedRow compress(const RawRow& row) {
   CompressedRow out;
@@ -30,33 +17,36 @@ CompressedRow compress(const RawRow& row) {
 
 namespace {
 
-bool mentions_name_of(const CompressedRow& row) {
+bool mentions_name_of(const CompressedRow& row, const ColumnWords& words) {
   // The cells joined with single spaces, so the phrase also matches across two neighbours.
   std::string joined;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i) joined.push_back(' ');
     joined += row[i];
   }
-  return joined.find("Name of") != std::string::npos || joined.find("Name Of") != std::string::npos;
+  for (std::string_view phrase : words.name) {
+    if (joined.find(phrase) != std::string::npos) return true;
+  }
+  return false;
 }
 
-std::vector<std::pair<std::string, Value>> context_entries(const Record& party) {
-  std::vector<std::pair<std::string, Value>> entries;
-  entries.emplace_back(PARTY_NAME_KEY, pick(party, NAME_KEYWORDS));
-  entries.emplace_back(TAN_PAN_KEY, pick(party, TAN_PAN_KEYWORDS));
-  Value ack = pick(party, ACK_KEYWORDS);
+std::shared_ptr<const PartyContext> context_of(const Record& party, const ColumnWords& words) {
+  auto context = std::make_shared<PartyContext>();
+  context->name = pick(party, words.name);
+  context->tan_pan = pick(party, words.tan_pan);
+  Value ack = pick(party, words.acknowledgement);
   if (const auto* text = std::get_if<std::string>(&ack); text && !text->empty()) {
-    entries.emplace_back(ACKNOWLEDGEMENT_KEY, std::move(ack));
+    context->acknowledgement = std::move(ack);
   }
-  return entries;
+  return context;
 }
 
 }  // namespace
 
-RowKind classify(const CompressedRow& row) {
+RowKind classify(const CompressedRow& row, const ColumnWords& words) {
   if (row.empty()) return RowKind::blank;
   if (row.front().starts_with("Gross Total")) return RowKind::gross;
-  if (mentions_name_of(row)) return RowKind::party_header;
+  if (mentions_name_of(row, words)) return RowKind::party_header;
   if (row.front() == "Sr. No.") return RowKind::txn_header;
   if (is_int_like(row.front())) return RowKind::data;
   return RowKind::other;
@@ -65,7 +55,7 @@ RowKind classify(const CompressedRow& row) {
 Record pair_row(const CompressedRow& header, const CompressedRow& row) {
   Record record;
   const std::size_t n = std::min(header.size(), row.size());
-  record.entries.reserve(n + 3);  // room for a transaction's context entries
+  record.entries.reserve(n);
   for (std::size_t i = 0; i < n; ++i) record_set(record, header[i], row[i]);
   return record;
 }
@@ -86,7 +76,7 @@ Record gross_record(const CompressedRow& party_cols, const CompressedRow& row) {
 }  // namespace
 
 Made read_row(PartParser& parser, CompressedRow&& row, Record& record) {
-  const RowKind kind = classify(row);
+  const RowKind kind = classify(row, *parser.words);
   if (parser.flat) {
     // A flat table's header starts with "Sr. No." even when a column is a "Name of …".
     if (kind == RowKind::txn_header ||
@@ -120,44 +110,13 @@ Made read_row(PartParser& parser, CompressedRow&& row, Record& record) {
   if (parser.expecting) {
     parser.expecting = false;
     record = pair_row(*parser.party_cols, row);
-    parser.context = context_entries(record);
+    parser.context = context_of(record, *parser.words);
     return Made::party;
   }
   if (!parser.txn_cols) return Made::nothing;
   record = pair_row(*parser.txn_cols, row);
-  if (parser.context) {
-    for (const auto& [key, value] : *parser.context) record_set(record, key, value);
-  }
+  record.party = parser.context;
   return Made::transaction;
-}
-
-namespace {
-
-// Runs a parser over rows 0..count-1, each given compressed by row_at.
-BlockPart parse_rows(bool flat, std::size_t count, const std::function<CompressedRow(std::size_t)>& row_at) {
-  PartParser parser;
-  parser.flat = flat;
-  BlockPart result;
-  Record record;
-  for (std::size_t i = 0; i < count; ++i) {
-    switch (read_row(parser, row_at(i), record)) {
-      case Made::party: result.parties.push_back(std::move(record)); break;
-      case Made::transaction: result.transactions.push_back(std::move(record)); break;
-      case Made::nothing:
-      case Made::gross: break;
-    }
-  }
-  return result;
-}
-
-}  // namespace
-
-BlockPart parse_block_part(const std::vector<RawRow>& rows) {
-  return parse_rows(false, rows.size(), [&](std::size_t i) { return compress(rows[i]); });
-}
-
-std::vector<Record> parse_flat_part(const std::vector<RawRow>& rows) {
-  return parse_rows(true, rows.size(), [&](std::size_t i) { return compress(rows[i]); }).transactions;
 }
 
 }  // namespace form26as

@@ -1,6 +1,6 @@
 #include "statement/records.h"
 
-#include <array>
+#include <span>
 
 #include "statement/cells.h"
 #include "text/text.h"
@@ -8,15 +8,14 @@
 namespace form26as {
 namespace {
 
-constexpr std::array<std::string_view, 2> AMOUNT_KEYWORDS = {"Total Amount", "Total Transaction"};
-constexpr std::array<std::string_view, 1> TAX_KEYWORDS = {"Total Tax"};
-constexpr std::array<std::string_view, 2> DEPOSITED_KEYWORDS = {"Total TDS", "Total TCS"};
-
-std::span<const std::string_view> keywords_of(PartyAmount which) {
+std::span<const std::string_view> keywords_of(PartyAmount which, const ColumnWords& words) {
   switch (which) {
-    case PartyAmount::amount: return AMOUNT_KEYWORDS;
-    case PartyAmount::tax: return TAX_KEYWORDS;
-    case PartyAmount::deposited: return DEPOSITED_KEYWORDS;
+    case PartyAmount::amount:
+      return words.amount;
+    case PartyAmount::tax:
+      return words.tax;
+    case PartyAmount::deposited:
+      return words.deposited;
   }
   return {};
 }
@@ -32,10 +31,11 @@ PartSource memory_source(const PartRows& part_rows) {
   };
 }
 
-RecordReader read_records(const PartSource& source, const PartSpec& part) {
+RecordReader read_records(const PartSource& source, const Layout& layout, const PartSpec& part) {
   RecordReader reader{source(std::string(part.id)), {}, {}};
   reader.parser.flat = is_flat(part);
   reader.parser.serial_header = part.reading == Reading::listing;
+  reader.parser.words = layout.words;
   return reader;
 }
 
@@ -55,38 +55,39 @@ bool is_upper_row(const Record& record, std::string_view nested_by) {
   return text == nullptr || !text->empty();
 }
 
-Value party_amount(const Record& party, PartyAmount which) {
-  Value v = pick(party, keywords_of(which));
+Value party_amount(const Record& party, PartyAmount which, const ColumnWords& words) {
+  Value v = pick(party, keywords_of(which, words));
   if (is_absent(v)) v = std::string();
   return to_number(v);
 }
 
-std::optional<std::string> party_amount_column(const Record& party, PartyAmount which) {
+std::optional<std::string> party_amount_column(const Record& party, PartyAmount which,
+                                               const ColumnWords& words) {
   // The same choice as pick: the first column whose lower-cased header holds a keyword.
   for (const auto& [key, value] : party.entries) {
     const std::string lower = to_lower(key);
-    for (std::string_view keyword : keywords_of(which)) {
+    for (std::string_view keyword : keywords_of(which, words)) {
       if (lower.find(to_lower(keyword)) != std::string::npos) return key;
     }
   }
   return std::nullopt;
 }
 
-double party_sum(const Record& party, PartyAmount which) {
-  const Value v = party_amount(party, which);
+double party_sum(const Record& party, PartyAmount which, const ColumnWords& words) {
+  const Value v = party_amount(party, which, words);
   const auto* real = std::get_if<double>(&v);
   return real ? *real : 0.0;
 }
 
-PartyLine party_line(const Record& party) {
+PartyLine party_line(const Record& party, const ColumnWords& words) {
   PartyLine line;
-  line.name = pick(party, NAME_KEYWORDS);
-  line.tan_pan = pick(party, TAN_PAN_KEYWORDS);
-  line.acknowledgement = pick(party, ACK_KEYWORDS);
+  line.name = pick(party, words.name);
+  line.tan_pan = pick(party, words.tan_pan);
+  line.acknowledgement = pick(party, words.acknowledgement);
   if (is_absent(line.acknowledgement)) line.acknowledgement = std::string();
-  line.amount = party_amount(party, PartyAmount::amount);
-  line.tax = party_amount(party, PartyAmount::tax);
-  line.deposited = party_amount(party, PartyAmount::deposited);
+  line.amount = party_amount(party, PartyAmount::amount, words);
+  line.tax = party_amount(party, PartyAmount::tax, words);
+  line.deposited = party_amount(party, PartyAmount::deposited, words);
   return line;
 }
 

@@ -47,16 +47,19 @@ struct DefaultsTotal {
   }
 };
 
-}  // namespace
-
-PartTally tally_part(const PartSource& source, const PartSpec& part,
-                     const std::function<void(const Record& transaction)>& each_transaction) {
+// Reads a part's records once, tallies them and checks them against the part's own totals; a
+// nested credit part's parties' deposits go on adding to credit_rows in their order.
+PartTally tally_part(const PartSource& source, const Layout& layout, const PartSpec& part,
+                     const std::function<void(const Record& transaction)>& each_transaction,
+                     double& credit_rows) {
+  const ColumnWords& words = *layout.words;
   PartTally tally;
   tally.part = &part;
   DefaultsTotal defaults;
   double total_tax = 0.0;
-  PartChecks checks = start_part_checks(part);
-  RecordReader reader = read_records(source, part);
+  const bool listed_credit = is_credit(part) && !is_flat(part);
+  PartChecks checks = start_part_checks(part, words);
+  RecordReader reader = read_records(source, layout, part);
   reader.parser.report_gross = true;
   for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
     const Record& record = reader.record;
@@ -65,9 +68,11 @@ PartTally tally_part(const PartSource& source, const PartSpec& part,
     if (made == Made::party) {
       ++tally.parties;
       tally.party_transactions.push_back(0);
-      tally.sums.amount += party_sum(record, PartyAmount::amount);
-      tally.sums.tax += party_sum(record, PartyAmount::tax);
-      tally.sums.deposited += party_sum(record, PartyAmount::deposited);
+      tally.sums.amount += party_sum(record, PartyAmount::amount, words);
+      tally.sums.tax += party_sum(record, PartyAmount::tax, words);
+      const double deposited = party_sum(record, PartyAmount::deposited, words);
+      tally.sums.deposited += deposited;
+      if (listed_credit) credit_rows += deposited;
       continue;
     }
     ++tally.transactions;
@@ -90,14 +95,16 @@ PartTally tally_part(const PartSource& source, const PartSpec& part,
   return tally;
 }
 
+}  // namespace
+
 Tally tally_statement(const Layout& layout, const PartSource& source,
                       const std::function<void(std::size_t part, const Record& transaction)>& each_transaction) {
-  Tally tally{&layout, {}};
+  Tally tally{&layout, {}, 0.0};
   tally.parts.reserve(layout.parts.size());
   for (std::size_t k = 0; k < layout.parts.size(); ++k) {
     std::function<void(const Record&)> each;
     if (each_transaction) each = [&each_transaction, k](const Record& txn) { each_transaction(k, txn); };
-    tally.parts.push_back(tally_part(source, layout.parts[k], each));
+    tally.parts.push_back(tally_part(source, layout, layout.parts[k], each, tally.credit_rows));
   }
   return tally;
 }
@@ -105,6 +112,12 @@ Tally tally_statement(const Layout& layout, const PartSource& source,
 Checks all_checks(const Tally& tally) {
   Checks checks;
   for (const PartTally& part : tally.parts) merge_checks(checks, part.checks);
+  return checks;
+}
+
+Checks statement_checks(const Checks& document, const Tally& tally) {
+  Checks checks = document;
+  merge_checks(checks, all_checks(tally));
   return checks;
 }
 

@@ -37,25 +37,35 @@ struct PartTally {
 struct Tally {
   const Layout* layout = &NUMBERED;
   std::vector<PartTally> parts;
+  // The deposited totals of the nested credit parts' parties added one after the other in their
+  // order, as a spreadsheet adds them down a list of those parties (see credit_total for the
+  // credit itself, which adds part by part).
+  double credit_rows = 0.0;
 };
 
 // The checks of every part, in the layout's order.
 Checks all_checks(const Tally& tally);
 
-// Reads a part's records once, tallies them and checks them against the part's own totals. each_transaction, when given, sees every
-// transaction record in order (valid during the call only). Throws what the source throws.
-PartTally tally_part(const PartSource& source, const PartSpec& part,
-                     const std::function<void(const Record& transaction)>& each_transaction = {});
+// Every check of a statement: those of the document as a whole (check_document), then every
+// part's. The one place the two are put together; the Index sheet, the window and the command
+// line all show this list.
+Checks statement_checks(const Checks& document, const Tally& tally);
 
-// Tallies every part of the layout, in order, each read once from source. each_transaction, when
-// given, sees every transaction record with the index of its part in layout.parts.
+// Tallies every part of the layout, in order, each read once from source, and checks each
+// against its own printed totals. each_transaction, when given, sees every transaction record
+// with the index of its part in layout.parts (the record is valid during the call only). Throws
+// what the source or each_transaction throws.
+//
+//   Tally tally = tally_statement(layout, memory_source(rows));
+//   double credit = credit_total(tally);
 Tally tally_statement(const Layout& layout, const PartSource& source,
                       const std::function<void(std::size_t part, const Record& transaction)>& each_transaction = {});
 
 // Whether the part holds any record; the Index sheet and the summary list only those.
 bool has_records(const PartTally& part);
 
-// The sum of the deposited sums of the layout's "Credit" parts, unrounded.
+// The sum of the deposited sums of the layout's "Credit" parts, unrounded; round it to the paisa
+// before showing it.
 double credit_total(const Tally& tally);
 
 }  // namespace form26as

@@ -49,4 +49,16 @@ Record make_record(std::vector<std::pair<std::string, Value>> pairs) {
   return record;
 }
 
+const Value* context_field(const PartyContext& party, std::size_t i) {
+  switch (i) {
+    case 0:
+      return &party.name;
+    case 1:
+      return &party.tan_pan;
+    case 2:
+      return party.acknowledgement ? &*party.acknowledgement : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace form26as

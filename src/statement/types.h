@@ -2,8 +2,10 @@
 // Plain data; nothing here throws but std::bad_alloc.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +31,30 @@ using Value = std::variant<Absent, std::string, double, std::int64_t>;
 // first set; setting an existing key replaces the value in place.
 // Records are small (a dozen columns), so keys are found by a linear search; only a record with
 // many entries gets a hash index, so hostile rows of thousands of cells stay linear.
+struct PartyContext;
 struct Record {
   std::vector<std::pair<std::string, Value>> entries;
+  // A nested part's transaction: the party it is listed under (shared by all of them); nullptr
+  // for a party record, a flat part's record, and a transaction read before any party.
+  std::shared_ptr<const PartyContext> party;
   std::unordered_map<std::string, std::size_t> position;  // built from INDEX_FROM entries on
   static constexpr std::size_t INDEX_FROM = 32;
 };
+
+// What a nested part's transaction carries from the party it is listed under.
+struct PartyContext {
+  Value name;                            // the party's name; absent without such a column
+  Value tan_pan;                         // its TAN or PAN; absent likewise
+  std::optional<Value> acknowledgement;  // only when its row prints one that is not empty
+};
+
+// The headers under which a part's sheet shows a transaction's party context, in the order of
+// PartyContext's fields.
+inline constexpr std::array<std::string_view, 3> PARTY_CONTEXT_HEADERS = {"Party Name", "TAN / PAN",
+                                                                          "Acknowledgement"};
+
+// The context field under PARTY_CONTEXT_HEADERS[i] (i < 3), or nullptr when the party has none.
+const Value* context_field(const PartyContext& party, std::size_t i);
 
 // Sets key to value: appends a new entry, or replaces the value of an existing one in place.
 void record_set(Record& record, const std::string& key, Value value);
@@ -52,6 +73,15 @@ inline bool is_whole(const Value& v) { return std::holds_alternative<std::int64_
 
 // Part id -> the cleaned table rows gathered under that part, in gathering order.
 using PartRows = std::map<std::string, std::vector<RawRow>>;
+
+// A booking status as the statement's own legend explains it ("U", "Unmatched").
+struct PrintedStatus {
+  std::string letter;
+  std::string meaning;
+};
+
+// The statement's legend of booking statuses, in its order; empty when it prints none.
+using StatusLegend = std::vector<PrintedStatus>;
 
 // The assessee's header details: up to six keys ("Data updated till", "PAN", "Financial Year",
 // "Assessment Year", "Name of Assessee", "Address"), each a cell.

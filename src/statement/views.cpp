@@ -1,6 +1,7 @@
 #include "statement/views.h"
 
 #include <algorithm>
+#include <span>
 
 #include "statement/cells.h"
 #include "text/text.h"
@@ -9,15 +10,14 @@ namespace form26as {
 namespace {
 
 // Where each figure's column is found, by the start of its label key (see label_key).
-void find_columns(FigureColumns& columns, const Record& txn) {
+void find_columns(FigureColumns& columns, const Record& txn, const ColumnWords& words) {
   columns = FigureColumns{};
   std::optional<std::size_t> deposit_date;
   for (std::size_t i = 0; i < txn.entries.size(); ++i) {
     const std::string& key = txn.entries[i].first;
     columns.keys.push_back(key);
     const std::string k = label_key(key);
-    auto first = [&](std::optional<std::size_t>& at,
-                     std::initializer_list<std::string_view> starts) {
+    auto first = [&](std::optional<std::size_t>& at, std::span<const std::string_view> starts) {
       if (at) return;
       for (std::string_view s : starts) {
         if (k.starts_with(s)) {
@@ -26,13 +26,13 @@ void find_columns(FigureColumns& columns, const Record& txn) {
         }
       }
     };
-    first(columns.section, {"section"});
-    first(columns.date, {"transactiondate"});
-    first(deposit_date, {"dateofdeposit"});
-    first(columns.status, {"statusofbooking"});
-    first(columns.amount, {"amountpaid"});
-    first(columns.tax, {"taxdeducted", "taxcollected"});
-    first(columns.deposited, {"tdsdeposited", "tcsdeposited"});
+    first(columns.section, words.section);
+    first(columns.date, words.date);
+    first(deposit_date, words.deposit_date);
+    first(columns.status, words.status);
+    first(columns.amount, words.paid);
+    first(columns.tax, words.deducted);
+    first(columns.deposited, words.deposited_txn);
   }
   if (!columns.date) columns.date = deposit_date;
 }
@@ -90,8 +90,8 @@ int compare_runs(const Run& a, const Run& b) {
 }  // namespace
 
 TransactionFigures transaction_figures(FigureColumns& columns, const Record& txn,
-                                       std::optional<int> fy_start) {
-  if (!same_keys(columns, txn)) find_columns(columns, txn);
+                                       const ColumnWords& words, std::optional<int> fy_start) {
+  if (!same_keys(columns, txn)) find_columns(columns, txn, words);
   TransactionFigures f;
   if (columns.section) {
     const std::string* s = text_at(txn, columns.section);
@@ -123,7 +123,8 @@ ViewTally start_views(const Layout& layout, std::optional<int> fy_start) {
 
 void add_transaction(ViewTally& views, std::size_t part, const Record& txn) {
   if (part >= views.columns.size() || !is_credit(views.layout->parts[part])) return;
-  const TransactionFigures f = transaction_figures(views.columns[part], txn, views.fy_start);
+  const TransactionFigures f =
+      transaction_figures(views.columns[part], txn, *views.layout->words, views.fy_start);
   StatusTotal& status = views.status[f.status];
   status.status = f.status;
   ++status.transactions;
@@ -155,9 +156,12 @@ std::vector<SectionRow> section_rows(const ViewTally& views) {
   return rows;
 }
 
-std::vector<StatusTotal> status_totals(const ViewTally& views) {
+std::vector<StatusTotal> status_totals(const ViewTally& views, const StatusLegend& printed) {
   std::vector<StatusTotal> totals;
-  for (const auto& [letter, total] : views.status) totals.push_back(total);
+  for (const auto& [letter, total] : views.status) {
+    totals.push_back(total);
+    totals.back().meaning = status_meaning(letter, printed, *views.layout);
+  }
   return totals;
 }
 
@@ -170,12 +174,15 @@ bool section_less(std::string_view a, std::string_view b) {
   return a < b;  // "01" and "1" stay apart, in a fixed order
 }
 
-std::string_view status_meaning(std::string_view status) {
-  if (status == "F") return "Final";
-  if (status == "O") return "Overbooked";
-  if (status == "P") return "Provisional";
-  if (status == "U") return "Unmatched";
-  if (status.empty()) return "None printed";
+std::string status_meaning(std::string_view status, const StatusLegend& printed,
+                           const Layout& layout) {
+  if (status.empty()) return std::string(NO_STATUS);
+  for (const PrintedStatus& p : printed) {
+    if (p.letter == status) return p.meaning;
+  }
+  for (const StatusMeaning& s : layout.statuses) {
+    if (s.letter == status) return std::string(s.meaning);
+  }
   return {};
 }
 
@@ -189,9 +196,10 @@ NotFinal not_final(const std::vector<StatusTotal>& status) {
   return sum;
 }
 
-PartyQuarterReader read_party_quarters(const PartSource& source, const PartSpec& part,
-                                       std::optional<int> fy_start) {
-  PartyQuarterReader r{read_records(source, part), {}, fy_start, std::nullopt, {}, false};
+PartyQuarterReader read_party_quarters(const PartSource& source, const Layout& layout,
+                                       const PartSpec& part, std::optional<int> fy_start) {
+  PartyQuarterReader r{
+      read_records(source, layout, part), layout.words, {}, fy_start, std::nullopt, {}, false};
   return r;
 }
 
@@ -200,13 +208,14 @@ bool next_party_quarters(PartyQuarterReader& r, PartyQuarters& out) {
     const Made made = next_record(r.reader);
     if (made == Made::transaction) {
       if (r.pending)
-        add_to_split(r.split, transaction_figures(r.columns, r.reader.record, r.fy_start));
+        add_to_split(r.split,
+                     transaction_figures(r.columns, r.reader.record, *r.words, r.fy_start));
       continue;
     }
     if (made == Made::nothing) r.done = true;
     if (made != Made::party && made != Made::nothing) continue;
     std::optional<PartyLine> next;
-    if (made == Made::party) next = party_line(r.reader.record);
+    if (made == Made::party) next = party_line(r.reader.record, *r.words);
     if (r.pending) {
       out = PartyQuarters{std::move(*r.pending), r.split};
       r.pending = std::move(next);

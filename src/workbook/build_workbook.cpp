@@ -29,13 +29,13 @@ struct Cleanup {
 void write_part_sheet(XlsxBook& book, const Layout& layout, const PartSource& source,
                       const PartTally& tally, const PartColumns& columns) {
   const PartSpec& part = *tally.part;
-  SheetStream stream = start_sheet(book, add_sheet(book, "Part " + std::string(part.id)));
-  RecordReader reader = read_records(source, part);
+  SheetStream stream = start_sheet(book, add_sheet(book, sheet_name(part)));
+  RecordReader reader = read_records(source, layout, part);
   auto next = [&]() -> const Record& {
     Made made = next_record(reader);
     while (made == Made::party) made = next_record(reader);
     if (made == Made::nothing) {
-      throw WorkbookError("cannot write " + book.target + ": Part " + std::string(part.id) +
+      throw WorkbookError("cannot write " + book.target + ": " + sheet_name(part) +
                           " gave fewer transactions on its second reading");
     }
     return reader.record;
@@ -66,7 +66,9 @@ struct StreamedSheet {
 // Third reading, of the nested parts' parties: the Consolidated sheet and, from the same reading
 // of the credit parts, the By Quarter sheet of each party's own transactions by quarter; between
 // them the By Section sheet, from the sums the tally gathered. Each sheet only when it has rows.
-void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& tally, const ViewTally& views) {
+void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& tally,
+                        const ViewTally& views) {
+  const Layout& layout = *tally.layout;
   std::size_t parties = 0, credit_parties = 0;
   for (const PartTally& part : tally.parts) {
     parties += is_nested(part) ? part.parties : 0;
@@ -87,7 +89,8 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
   if (credit_parties > 0) quarters.emplace(streamed("By Quarter"));
   if (!consolidated) return;
 
-  ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, consolidated->rows_done());
+  ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, tally.credit_rows,
+                                              consolidated->rows_done());
   std::optional<TableWriter> by_quarter;
   if (quarters) by_quarter = start_quarter_sheet(quarters->sheet, credit_parties, views.fy_start, quarters->rows_done());
   auto fewer = [&book]() {
@@ -97,7 +100,7 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
     if (!is_nested(part)) continue;
     const std::size_t count = part.party_transactions.size();
     if (is_credit_nested(part)) {
-      PartyQuarterReader reader = read_party_quarters(source, *part.part, views.fy_start);
+      PartyQuarterReader reader = read_party_quarters(source, layout, *part.part, views.fy_start);
       PartyQuarters party;
       for (std::size_t i = 0; i < count; ++i) {
         if (!next_party_quarters(reader, party)) throw fewer();
@@ -105,12 +108,14 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
         add_party_quarters(*by_quarter, *part.part, party);
       }
     } else {
-      RecordReader reader = read_records(source, *part.part);
+      RecordReader reader = read_records(source, layout, *part.part);
       for (std::size_t i = 0; i < count; ++i) {
         Made made = next_record(reader);
         while (made == Made::transaction) made = next_record(reader);
         if (made != Made::party) throw fewer();
-        add_consolidated(cons, consolidated_record(*part.part, party_line(reader.record), part.party_transactions[i]));
+        add_consolidated(cons,
+                         consolidated_record(*part.part, party_line(reader.record, *layout.words),
+                                             part.party_transactions[i]));
       }
     }
   }
@@ -125,12 +130,14 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
 }  // namespace
 
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                             const std::string& out_path, const Checks& document) {
-  return build_workbook(layout, source, meta, plan_save(out_path), document);
+                             const std::string& out_path, const Checks& document,
+                             const StatusLegend& legend) {
+  return build_workbook(layout, source, meta, plan_save(out_path), document, legend);
 }
 
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                             const SavePlan& plan, const Checks& document) {
+                             const SavePlan& plan, const Checks& document,
+                             const StatusLegend& legend) {
   PendingBook pending = start_pending(plan);
   XlsxBook book;
   Cleanup cleanup{book, pending};
@@ -150,10 +157,9 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
     if (tally.parts[k].transactions > 0) write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
   }
   write_party_sheets(book, source, tally, views);
-  std::vector<StatusTotal> status = status_totals(views);
+  std::vector<StatusTotal> status = status_totals(views, legend);
 
-  Checks checks = document;
-  merge_checks(checks, all_checks(tally));
+  Checks checks = statement_checks(document, tally);
   Sheet index = index_sheet(tally, meta, checks, status);
   index.gridlines = true;
   write_sheet(book, index_ws, std::move(index));
@@ -161,7 +167,7 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   close_book(book);
   verify_book(pending.fd, plan.shown, plan.folder);
   commit_pending(pending, plan);
-  return BuiltWorkbook{std::move(tally), std::move(status)};
+  return BuiltWorkbook{std::move(tally), std::move(status), std::move(checks)};
 }
 
 }  // namespace form26as

@@ -42,6 +42,7 @@ namespace form26as {
 struct BuiltWorkbook {
   Tally tally;                      // every part's counts, sums and checks
   std::vector<StatusTotal> status;  // the credit parts' deposits by booking status
+  Checks checks;                    // document's checks, then every part's (statement_checks)
 };
 
 /**
@@ -65,8 +66,11 @@ struct BuiltWorkbook {
  *                 a link resolved to its target, the mode to give the file).
  * @param document The checks made before the parts were read (the statement as a whole); the
  *                 Index sheet lists them with the parts' own.
- * @return Every part's tally (counts, sums, checks; the summary and the credit come from it) and
- *         the credit parts' deposits by booking status.
+ * @param legend   The statement's own legend of booking statuses (StatementHeader::legend): the
+ *                 Index sheet explains the statuses by it, else by the layout's catalogue.
+ * @return Every part's tally (counts, sums, checks; the summary and the credit come from it),
+ *         the credit parts' deposits by booking status, and every check: `document`'s, then
+ *         every part's (statement_checks).
  *
  * @throws DiskFull (a WorkbookError) the disk fills up while the workbook is written; the old
  *         output stays as it was.
@@ -86,13 +90,15 @@ struct BuiltWorkbook {
  *       from the calling thread only.
  */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                             const SavePlan& plan, const Checks& document = {});
+                             const SavePlan& plan, const Checks& document = {},
+                             const StatusLegend& legend = {});
 
 /**
  * @brief The same, with the plan made here by plan_save(`out_path`), whose failures it throws
  *        first (WorkbookError: the output cannot be written, or exists and is not a regular file).
  */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
-                             const std::string& out_path, const Checks& document = {});
+                             const std::string& out_path, const Checks& document = {},
+                             const StatusLegend& legend = {});
 
 }  // namespace form26as

@@ -1,6 +1,6 @@
 #include "workbook/consolidated.h"
 
-#include <map>
+#include <algorithm>
 #include <string>
 
 #include "statement/cells.h"
@@ -8,38 +8,54 @@
 
 namespace form26as {
 
+namespace {
+
+constexpr int HEADER_ROW = 2;
+
+// The columns the credit note's SUMIF reads: the nature, and the deposited total it adds.
+constexpr std::string_view NATURE = "Nature";
+constexpr std::string_view DEPOSITED = "Total Deposited";
+
+// The 1-based column of a header of the sheet.
+int column_of(std::string_view header) {
+  const auto& headers = consolidated_headers();
+  return static_cast<int>(std::find(headers.begin(), headers.end(), header) - headers.begin()) + 1;
+}
+
+}  // namespace
+
 const std::vector<std::string>& consolidated_headers() {
-  static const std::vector<std::string> HEADERS = {"Part",      "Nature",       "Party Name",
+  static const std::vector<std::string> HEADERS = {"Part",      "Nature",          "Party Name",
                                                    "TAN / PAN", "Acknowledgement", "Total Amount",
                                                    "Total Tax", "Total Deposited", "# Txns"};
   return HEADERS;
 }
 
 Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions) {
+  const Value values[] = {std::string(part.id),
+                          std::string(part.nature.value_or("")),
+                          party.name,
+                          party.tan_pan,
+                          party.acknowledgement,
+                          party.amount,
+                          party.tax,
+                          party.deposited,
+                          transactions};
+  const auto& headers = consolidated_headers();
   Record r;
-  record_set(r, "Part", std::string(part.id));
-  record_set(r, "Nature", std::string(part.nature.value_or("")));
-  record_set(r, "Party Name", party.name);
-  record_set(r, "TAN / PAN", party.tan_pan);
-  record_set(r, "Acknowledgement", party.acknowledgement);
-  record_set(r, "Total Amount", party.amount);
-  record_set(r, "Total Tax", party.tax);
-  record_set(r, "Total Deposited", party.deposited);
-  record_set(r, "# Txns", transactions);
+  for (std::size_t j = 0; j < headers.size(); ++j) record_set(r, headers[j], values[j]);
   return r;
 }
 
-namespace {
-constexpr int HEADER_ROW = 2;
-}  // namespace
-
-ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, const RowsDone& rows_done) {
+ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, double credit,
+                                     const RowsDone& rows_done) {
   const auto& headers = consolidated_headers();
   // The filter covers the header and data rows; it is set before any batch of rows goes out.
   set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count), static_cast<int>(headers.size())});
-  return ConsolidatedTable{start_table(sheet, HEADER_ROW - 1, headers, count,
-                                       "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done),
-                           0.0};
+  return ConsolidatedTable{
+      start_table(sheet, HEADER_ROW - 1, headers, count,
+                  "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done),
+      credit};
 }
 
 void add_consolidated(ConsolidatedTable& c, const Record& r) {
@@ -47,14 +63,6 @@ void add_consolidated(ConsolidatedTable& c, const Record& r) {
   std::vector<Value>& values = next_row_values(c.table);
   for (std::size_t j = 0; j < headers.size(); ++j) {
     if (const Value* v = record_find(r, headers[j])) values[j] = *v;
-  }
-  // The credit note: what SUMIF gives over the data rows, from the same numbers the cells hold,
-  // summed as the rows go by.
-  const Value* nature = record_find(r, "Nature");
-  const Value* deposited = record_find(r, "Total Deposited");
-  if (nature && deposited && is_text(*nature) && std::get<std::string>(*nature) == CREDIT) {
-    Value v = to_number(*deposited);
-    if (const auto* real = std::get_if<double>(&v)) c.credit += *real;
   }
   add_row(c.table);
 }
@@ -69,15 +77,23 @@ void finish_consolidated(ConsolidatedTable& c) {
   sheet.print.repeat_rows = RepeatRows{HEADER_ROW - 1, HEADER_ROW};  // title and headers
 
   const int note = t.next_row + 1;
-  set_value(sheet, note, 3, Value(std::string("Tax credit available (Nature = Credit):")));
+  const int sum_col = column_of(DEPOSITED);
+  set_value(
+      sheet, note, 3,
+      Value("Tax credit available (" + std::string(NATURE) + " = " + std::string(CREDIT) + "):"));
   set_font(sheet, note, 3, credit_font());
-  const std::string rows_b = "B" + std::to_string(first) + ":B" + std::to_string(last);
-  const std::string rows_h = "H" + std::to_string(first) + ":H" + std::to_string(last);
-  set_formula(sheet, note, 8, "=SUMIF(" + rows_b + ",\"Credit\"," + rows_h + ")", c.credit);
-  set_font(sheet, note, 8, credit_font());
-  set_numfmt(sheet, note, 8, NUMFMT);
-  set_fill(sheet, note, 8, CREDITFILL);
-  box(sheet, note, 3, note, 8);
+  auto rows_of = [&](std::string_view header) {
+    const std::string letters = column_letters(column_of(header));
+    return letters + std::to_string(first) + ":" + letters + std::to_string(last);
+  };
+  set_formula(
+      sheet, note, sum_col,
+      "=SUMIF(" + rows_of(NATURE) + ",\"" + std::string(CREDIT) + "\"," + rows_of(DEPOSITED) + ")",
+      c.credit);
+  set_font(sheet, note, sum_col, credit_font());
+  set_numfmt(sheet, note, sum_col, NUMFMT);
+  set_fill(sheet, note, sum_col, CREDITFILL);
+  box(sheet, note, 3, note, sum_col);
 }
 
 }  // namespace form26as

@@ -21,14 +21,16 @@ Record consolidated_record(const PartSpec& part, const PartyLine& party, std::in
 // The Consolidated sheet being written record by record.
 struct ConsolidatedTable {
   TableWriter table;
-  double credit = 0.0;  // the deposited totals of the rows whose nature is "Credit", as added
+  double credit = 0.0;  // the credit note's value: Tally::credit_rows
 };
 
 // Starts the sheet "Consolidated" (sheet must be make_sheet("Consolidated") and stay in place
-// until finished) for count records: title, headers, the filter over header and data rows, and the title
-// and header rows (1 and 2) repeated on every printed page.
-// rows_done, when given, gets the data rows in batches as they are finished (see write_table).
-ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, const RowsDone& rows_done = {});
+// until finished) for count records: title, headers, the filter over header and data rows, and the
+// title and header rows (1 and 2) repeated on every printed page. rows_done, when given, gets the
+// data rows in batches as they are finished (see write_table). credit is the value the credit
+// note's SUMIF stores (Tally::credit_rows, what it adds up to).
+ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, double credit,
+                                     const RowsDone& rows_done = {});
 
 // Adds the next record, in part, then party order. Throws WorkbookError beyond the count.
 void add_consolidated(ConsolidatedTable& table, const Record& record);

@@ -74,8 +74,9 @@ int write_status(Sheet& sheet, int row, const std::vector<StatusTotal>& status) 
   style_header(sheet, row, static_cast<int>(STATUS_HEADERS.size()));
   for (const StatusTotal& s : status) {
     ++row;
-    const std::array<Value, 8> values = {Value(s.status), Value(std::string(status_meaning(s.status))), Value(), Value(),
-                                         Value(s.transactions), Value(), Value(), Value(s.deposited)};
+    const std::array<Value, 8> values = {Value(s.status), Value(s.meaning),      Value(),
+                                         Value(),         Value(s.transactions), Value(),
+                                         Value(),         Value(s.deposited)};
     write_cells(sheet, row, values, cell_font());
   }
   return row + 1;

@@ -1,5 +1,7 @@
 #include "workbook/view_sheets.h"
 
+#include <functional>
+
 namespace form26as {
 namespace {
 
@@ -10,8 +12,83 @@ std::string year_words(std::optional<int> fy_start) {
   return "FY " + std::to_string(*fy_start) + "-" + (next < 10 ? "0" : "") + std::to_string(next);
 }
 
-void put_split(std::vector<Value>& values, std::size_t at, const QuarterSplit& split) {
-  for (double q : split.quarters) values[at++] = q;
+// A column of a view: its header, whether it is written as text whatever it holds, and its value
+// in a row. The headers and the values come from the same list, so they cannot drift apart.
+template <class Row>
+struct Column {
+  std::string header;
+  bool text = false;
+  std::function<Value(const Row&)> value;
+};
+
+// The deposited columns of a split: a column per quarter slot (QUARTER_HEADERS), in Quarter order.
+template <class Row>
+void add_quarters(std::vector<Column<Row>>& columns, const QuarterSplit& (*split)(const Row&)) {
+  for (std::size_t q = 0; q < QUARTER_SLOTS; ++q) {
+    columns.push_back({std::string(QUARTER_HEADERS[q]), false,
+                       [split, q](const Row& r) { return Value(split(r).quarters[q]); }});
+  }
+}
+
+const std::vector<Column<SectionRow>>& section_columns() {
+  static const std::vector<Column<SectionRow>> COLUMNS = [] {
+    using R = SectionRow;
+    std::vector<Column<R>> c = {
+        {"Part", true, [](const R& r) { return Value(std::string(r.part->id)); }},
+        {"Section", true, [](const R& r) { return Value(r.section); }},
+        {"Transactions", false, [](const R& r) { return Value(r.transactions); }},
+        {"Amount", false, [](const R& r) { return Value(r.amount); }},
+        {"Tax", false, [](const R& r) { return Value(r.tax); }},
+        {"Deposited", false, [](const R& r) { return Value(r.split.deposited); }},
+    };
+    add_quarters<R>(c, [](const R& r) -> const QuarterSplit& { return r.split; });
+    c.push_back({"Not Final", false, [](const R& r) { return Value(r.split.not_final); }});
+    return c;
+  }();
+  return COLUMNS;
+}
+
+// A row of the By Quarter sheet: a party of a credit part.
+struct QuarterRow {
+  const PartSpec* part;
+  const PartyQuarters* party;
+};
+
+const std::vector<Column<QuarterRow>>& quarter_columns() {
+  static const std::vector<Column<QuarterRow>> COLUMNS = [] {
+    using R = QuarterRow;
+    std::vector<Column<R>> c = {
+        {"Part", true, [](const R& r) { return Value(std::string(r.part->id)); }},
+        {"Party Name", true, [](const R& r) { return r.party->party.name; }},
+        {"TAN / PAN", true, [](const R& r) { return r.party->party.tan_pan; }},
+    };
+    add_quarters<R>(c, [](const R& r) -> const QuarterSplit& { return r.party->split; });
+    c.push_back({"Deposited", false, [](const R& r) { return Value(r.party->split.deposited); }});
+    c.push_back({"Not Final", false, [](const R& r) { return Value(r.party->split.not_final); }});
+    return c;
+  }();
+  return COLUMNS;
+}
+
+template <class Row>
+std::vector<std::string> headers_of(const std::vector<Column<Row>>& columns) {
+  std::vector<std::string> headers;
+  for (const Column<Row>& c : columns) headers.push_back(c.header);
+  return headers;
+}
+
+template <class Row>
+std::vector<bool> text_columns(const std::vector<Column<Row>>& columns) {
+  std::vector<bool> text;
+  for (const Column<Row>& c : columns) text.push_back(c.text);
+  return text;
+}
+
+template <class Row>
+void add_view_row(TableWriter& table, const std::vector<Column<Row>>& columns, const Row& row) {
+  std::vector<Value>& values = next_row_values(table);
+  for (std::size_t j = 0; j < columns.size(); ++j) values[j] = columns[j].value(row);
+  add_row(table);
 }
 
 constexpr int HEADER_ROW = 2;
@@ -38,16 +115,12 @@ void finish_view(TableWriter& table) {
 }  // namespace
 
 const std::vector<std::string>& section_headers() {
-  static const std::vector<std::string> HEADERS = {
-      "Part",       "Section",    "Transactions", "Amount",     "Tax",        "Deposited",
-      "Q1 Apr-Jun", "Q2 Jul-Sep", "Q3 Oct-Dec",   "Q4 Jan-Mar", "Outside FY", "Not Final"};
+  static const std::vector<std::string> HEADERS = headers_of(section_columns());
   return HEADERS;
 }
 
 const std::vector<std::string>& quarter_headers() {
-  static const std::vector<std::string> HEADERS = {
-      "Part",       "Party Name", "TAN / PAN",  "Q1 Apr-Jun", "Q2 Jul-Sep",
-      "Q3 Oct-Dec", "Q4 Jan-Mar", "Outside FY", "Deposited",  "Not Final"};
+  static const std::vector<std::string> HEADERS = headers_of(quarter_columns());
   return HEADERS;
 }
 
@@ -56,19 +129,8 @@ Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_s
   TableWriter table = start_view(
       sheet,
       "BY SECTION  |  credit parts by section, deposits by quarter of " + year_words(fy_start),
-      section_headers(), rows.size(), {true, true}, {});
-  for (const SectionRow& r : rows) {
-    std::vector<Value>& values = next_row_values(table);
-    values[0] = std::string(r.part->id);
-    values[1] = r.section;
-    values[2] = r.transactions;
-    values[3] = r.amount;
-    values[4] = r.tax;
-    values[5] = r.split.deposited;
-    put_split(values, 6, r.split);
-    values[11] = r.split.not_final;
-    add_row(table);
-  }
+      section_headers(), rows.size(), text_columns(section_columns()), {});
+  for (const SectionRow& r : rows) add_view_row(table, section_columns(), r);
   finish_view(table);
   return sheet;
 }
@@ -79,18 +141,11 @@ TableWriter start_quarter_sheet(Sheet& sheet, std::size_t count, std::optional<i
       sheet,
       "BY QUARTER  |  each deductor / collector of the credit parts, deposits by quarter of " +
           year_words(fy_start),
-      quarter_headers(), count, {true, true, true}, rows_done);
+      quarter_headers(), count, text_columns(quarter_columns()), rows_done);
 }
 
 void add_party_quarters(TableWriter& table, const PartSpec& part, const PartyQuarters& p) {
-  std::vector<Value>& values = next_row_values(table);
-  values[0] = std::string(part.id);
-  values[1] = p.party.name;
-  values[2] = p.party.tan_pan;
-  put_split(values, 3, p.split);
-  values[8] = p.split.deposited;
-  values[9] = p.split.not_final;
-  add_row(table);
+  add_view_row(table, quarter_columns(), QuarterRow{&part, &p});
 }
 
 void finish_quarter_sheet(TableWriter& table) {

@@ -233,3 +233,39 @@ TEST(PageWalk, EmptyTableStillCreatesTheEntry) {
   ASSERT_EQ(rows.count("III"), 1u);
   EXPECT_TRUE(rows["III"].empty());
 }
+
+TEST(PageWalk, TheBackMattersLegendOfBookingStatusesOverAPageBreak) {
+  WalkState state;
+  PartRows rows;
+  // A part's own "Status of Booking*" column and a legend-like table before the stop line are rows
+  // of the part, not the legend.
+  walk_page(page({{"PART-I - Details", 10},
+                  {"Status of Booking*", 25},
+                  {"Contact Information", 60},
+                  {"*Status Of Booking", 80}},
+                 {table_at(20, {{"Sr. No.", "Status of Booking*"}, {"U", "Unmatched", "x"}}),
+                  table_at(90, {{"Legend", "Description", "Definition"},
+                                {"U", "Unmatched", "Deductors have not deposited taxes."},
+                                {"M", std::nullopt, "Matched", "The particulars match."}})}),
+            state, rows);
+  // The legend runs on to the next page without its header; the remarks' table ends it.
+  walk_page(page({{"Assessee PAN: AAAPL1234C", 5}, {"**Remarks", 50}},
+                 {table_at(10, {{"Z", "Not credited", "Not credited due to mismatch."}}),
+                  table_at(60, {{"Legend", "Description"}, {"'A'", "Rectification"}})}),
+            state, rows);
+  const StatusLegend want = {{"U", "Unmatched"}, {"M", "Matched"}, {"Z", "Not credited"}};
+  ASSERT_EQ(state.legend.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(state.legend[i].letter, want[i].letter);
+    EXPECT_EQ(state.legend[i].meaning, want[i].meaning);
+  }
+  EXPECT_EQ(firsts(rows, "I"), (std::vector<std::string>{"Sr. No.", "U"}));
+
+  // Without the stop line a "*Status Of Booking" line opens nothing.
+  WalkState plain;
+  PartRows other;
+  walk_page(
+      page({{"PART-I", 10}, {"*Status Of Booking", 15}}, {table_at(20, {{"U", "Unmatched", "x"}})}),
+      plain, other);
+  EXPECT_TRUE(plain.legend.empty());
+}

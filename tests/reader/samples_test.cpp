@@ -54,7 +54,7 @@ TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
   for (const PartSpec& entry : NUMBERED.parts) {
     const std::string part(entry.id);
     std::vector<Record> parties, txns;
-    RecordReader reader = read_records(source, entry);
+    RecordReader reader = read_records(source, NUMBERED, entry);
     for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
       (made == Made::party ? parties : txns).push_back(reader.record);
     }
@@ -70,8 +70,9 @@ TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
       for (std::size_t c = 0; c < s["headers"].size(); ++c) {
         std::string header = s["headers"][c];
         const Value* v = record_find(txns[r], header);
-        if (header == "Party Name" || header == "TAN / PAN" || header == "Acknowledgement") {
-          if (const Value* ctx = record_find(txns[r], "_" + header)) v = ctx;
+        for (std::size_t i = 0; i < PARTY_CONTEXT_HEADERS.size(); ++i) {
+          if (header != PARTY_CONTEXT_HEADERS[i] || !txns[r].party) continue;
+          if (const Value* ctx = context_field(*txns[r].party, i)) v = ctx;
         }
         EXPECT_TRUE(same(s["rows"][r][c], as_json(v)))
             << sheet << " row " << r + 1 << " column " << header << ": expected "
@@ -84,3 +85,18 @@ TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
 INSTANTIATE_TEST_SUITE_P(Shared, Samples, ::testing::Values("basic", "multipage"));
 
 }  // namespace
+
+TEST(SampleLegend, TheStatementsOwnMeaningsOfItsBookingStatuses) {
+  // basic.pdf prints its legend over a page break (U, M and P on one page, F, O and Z on the next).
+  const StatementHeader header =
+      read_statement((SAMPLES / "basic.pdf").string(), std::nullopt, {}, 1,
+                     [](const std::string&, std::vector<form26as::RawRow>&&) {});
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const PrintedStatus& s : header.legend) got.emplace_back(s.letter, s.meaning);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"U", "Unmatched"},
+                                                                   {"M", "Matched"},
+                                                                   {"P", "Provisional"},
+                                                                   {"F", "Final"},
+                                                                   {"O", "Overbooked"},
+                                                                   {"Z", "Mismatch"}}));
+}

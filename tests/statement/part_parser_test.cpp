@@ -1,8 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "statement/part_parser.h"
 
+#include <gtest/gtest.h>
+
+#include "parse_part.h"
+
 using namespace form26as;
+using form26as::testing::parse_block_part;
+using form26as::testing::parse_flat_part;
+using form26as::testing::row_kind_name;
 
 namespace {
 
@@ -19,6 +24,14 @@ std::vector<std::pair<std::string, std::string>> flat(const Record& r) {
 }
 
 using Flat = std::vector<std::pair<std::string, std::string>>;
+
+// The text of a transaction's party context field (PARTY_CONTEXT_HEADERS order): "-" without a
+// party or without the field, "<absent>" for an absent value.
+std::string context_text(const Record& txn, std::size_t field) {
+  const Value* v = txn.party ? context_field(*txn.party, field) : nullptr;
+  if (v == nullptr) return "-";
+  return is_absent(*v) ? "<absent>" : std::get<std::string>(*v);
+}
 
 const RawRow PARTY_HDR = row({"Sr. No.", "Name of Deductor", NA, NA, "TAN of Deductor", "Total Amount Paid/ Credited"});
 const RawRow TXN_HDR = row({"Sr. No.", "Section 1", "Transaction Date", "Amount Paid / Credited"});
@@ -92,11 +105,15 @@ TEST(BlockParser, TypicalPartWithTwoParties) {
                                       {"TAN of Deductor", "MUMI10105E"},
                                       {"Total Amount Paid/ Credited", "24300.00"}}));
   ASSERT_EQ(r.transactions.size(), 3u);
-  EXPECT_EQ(flat(r.transactions[0]),
-            (Flat{{"Sr. No.", "1"}, {"Section 1", "194A"}, {"Transaction Date", "31-Mar-2025"},
-                  {"Amount Paid / Credited", "24300.00"}, {"_Party Name", "ICICI BANK LIMITED"},
-                  {"_TAN / PAN", "MUMI10105E"}}));
-  EXPECT_EQ(flat(r.transactions[2]).at(4), (std::pair<std::string, std::string>{"_Party Name", "ACME LTD"}));
+  EXPECT_EQ(flat(r.transactions[0]), (Flat{{"Sr. No.", "1"},
+                                           {"Section 1", "194A"},
+                                           {"Transaction Date", "31-Mar-2025"},
+                                           {"Amount Paid / Credited", "24300.00"}}));
+  EXPECT_EQ(context_text(r.transactions[0], 0), "ICICI BANK LIMITED");
+  EXPECT_EQ(context_text(r.transactions[0], 1), "MUMI10105E");
+  EXPECT_EQ(context_text(r.transactions[0], 2), "-");
+  EXPECT_EQ(context_text(r.transactions[2], 0), "ACME LTD");
+  EXPECT_EQ(r.parties[0].party, nullptr);
 }
 
 TEST(BlockParser, StateMachineCases) {
@@ -104,13 +121,12 @@ TEST(BlockParser, StateMachineCases) {
     const char* name;
     std::vector<RawRow> rows;
     std::vector<std::string> party_names;          // "Name of Deductor" of each party
-    std::vector<std::string> txn_first_and_party;  // "Sr.No./_Party Name" of each transaction
+    std::vector<std::string> txn_first_and_party;  // "Sr. No./party name" of each transaction
   };
   const auto ctx = [](const Record& t) {
     const Value* sr = record_find(t, "Sr. No.");
-    const Value* p = record_find(t, "_Party Name");
     std::string s = sr ? std::get<std::string>(*sr) : "?";
-    return s + "/" + (p ? (is_absent(*p) ? "<absent>" : std::get<std::string>(*p)) : "-");
+    return s + "/" + context_text(t, 0);
   };
   const Case cases[] = {
       {"data rows before any header are dropped",
@@ -152,23 +168,22 @@ TEST(BlockParser, ContextEntriesFollowTheParty) {
       row({"1", "", "SELLER", "ABCDE1234F"}), TXN_HDR, row({"1", "194IA", "d", "5.00"})};
   auto r = parse_block_part(with_ack);
   ASSERT_EQ(r.transactions.size(), 1u);
-  EXPECT_NE(record_find(r.transactions[0], "_Party Name"), nullptr);
-  EXPECT_EQ(std::get<std::string>(*record_find(r.transactions[0], "_TAN / PAN")), "ABCDE1234F");
-  EXPECT_EQ(record_find(r.transactions[0], "_Acknowledgement"), nullptr);
+  EXPECT_EQ(context_text(r.transactions[0], 0), "SELLER");
+  EXPECT_EQ(context_text(r.transactions[0], 1), "ABCDE1234F");
+  EXPECT_EQ(context_text(r.transactions[0], 2), "-");
+  // The context is the party's own, not entries of the transaction's record.
+  EXPECT_EQ(r.transactions[0].entries.size(), 4u);
 
   auto filled = with_ack;
   filled[1] = row({"1", "AB123", "SELLER", "ABCDE1234F"});
-  EXPECT_EQ(std::get<std::string>(*record_find(parse_block_part(filled).transactions[0], "_Acknowledgement")),
-            "AB123");
+  EXPECT_EQ(context_text(parse_block_part(filled).transactions[0], 2), "AB123");
 
   // A party header found only through "Name Of" in a data-less way: no name column in the record.
   const std::vector<RawRow> nameless = {row({"Sr. No.", "Deductor Name Of", "TAN"}), row({"1"}),
                                         TXN_HDR, row({"1", "x"})};
   auto n = parse_block_part(nameless);
   ASSERT_EQ(n.transactions.size(), 1u);
-  const Value* name = record_find(n.transactions[0], "_Party Name");
-  ASSERT_NE(name, nullptr);
-  EXPECT_TRUE(is_absent(*name));
+  EXPECT_EQ(context_text(n.transactions[0], 0), "<absent>");
 }
 
 TEST(BlockParser, AbsentCellShiftsPairingLeft) {
@@ -196,5 +211,5 @@ TEST(FlatParser, HeaderRulesAndSkippedRows) {
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(flat(r[1]), (Flat{{"Sr. No.", "2"}, {"Financial Year", "2024-25"}, {"Short Payment", "10.00"}}));
   EXPECT_EQ(flat(r[2]), (Flat{{"Sr. No.", "1"}, {"TANs", "MUMI10105E"}, {"Short Payment", "5.00"}}));
-  for (const auto& rec : r) EXPECT_EQ(record_find(rec, "_Party Name"), nullptr);
+  for (const auto& rec : r) EXPECT_EQ(rec.party, nullptr);
 }

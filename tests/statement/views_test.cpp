@@ -74,15 +74,38 @@ TEST(Sections, SortAsCodes) {
   EXPECT_FALSE(section_less("194A", "194A"));
 }
 
-TEST(Status, MeaningsAndWhatIsNotFinal) {
-  EXPECT_EQ(status_meaning("F"), "Final");
-  EXPECT_EQ(status_meaning("O"), "Overbooked");
-  EXPECT_EQ(status_meaning("P"), "Provisional");
-  EXPECT_EQ(status_meaning("U"), "Unmatched");
-  EXPECT_EQ(status_meaning("Z"), "");
-  const NotFinal n = not_final({{"F", 5, 100.0}, {"P", 2, 20.5}, {"U", 1, 4.0}});
-  EXPECT_EQ(n.transactions, 3);
-  EXPECT_DOUBLE_EQ(n.deposited, 24.5);
+TEST(Status, MeaningsFromTheStatementsLegendElseTheCatalogue) {
+  const StatusLegend none;
+  const StatusLegend printed = {{"Z", "Not credited due to mismatch"}, {"U", "Unmatched"}};
+  const struct {
+    const char* status;
+    const StatusLegend* legend;
+    const Layout* layout;
+    const char* meaning;
+  } cases[] = {
+      {"F", &none, &NUMBERED, "Final"},
+      {"O", &none, &NUMBERED, "Overbooked"},
+      {"P", &none, &NUMBERED, "Provisional"},
+      {"U", &none, &NUMBERED, "Unmatched"},
+      {"M", &none, &NUMBERED, "Matched"},
+      {"Z", &none, &NUMBERED, "Mismatch"},
+      {"M", &none, &LETTERED, "Matched"},
+      {"Z", &printed, &NUMBERED, "Not credited due to mismatch"},
+      {"F", &printed, &NUMBERED, "Final"},
+      {"Q", &printed, &NUMBERED, ""},
+      {"", &printed, &NUMBERED, "None printed"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(status_meaning(c.status, *c.legend, *c.layout), c.meaning)
+        << c.status << " in " << c.layout->name << " with " << c.legend->size() << " printed";
+  }
+}
+
+TEST(Status, EverythingButFinalIsNotFinal) {
+  const NotFinal n =
+      not_final({{"F", 5, 100.0}, {"P", 2, 20.5}, {"U", 1, 4.0}, {"M", 1, 1.0}, {"", 1, 0.5}});
+  EXPECT_EQ(n.transactions, 5);
+  EXPECT_DOUBLE_EQ(n.deposited, 26.0);
 }
 
 // Part I (credit, transaction dates), Part II (not credit), Part IV (credit, dates of deposit,
@@ -129,7 +152,7 @@ ViewTally views_of(const PartRows& rows) {
   const PartSource source = memory_source(rows);
   ViewTally views = start_views(NUMBERED, 2024);
   for (std::size_t k = 0; k < NUMBERED.parts.size(); ++k) {
-    RecordReader reader = read_records(source, NUMBERED.parts[k]);
+    RecordReader reader = read_records(source, NUMBERED, NUMBERED.parts[k]);
     for (Made made = next_record(reader); made != Made::nothing; made = next_record(reader)) {
       if (made == Made::transaction) add_transaction(views, k, reader.record);
     }
@@ -169,14 +192,19 @@ TEST(Views, SectionsOfTheCreditPartsInPartThenCodeOrder) {
 }
 
 TEST(Views, StatusTotalsCoverEveryCreditTransactionOnly) {
-  const std::vector<StatusTotal> status = status_totals(views_of(statement_rows()));
+  const std::vector<StatusTotal> status =
+      status_totals(views_of(statement_rows()), {{"P", "Provisional credit"}});
   ASSERT_EQ(status.size(), 4u);
-  const std::vector<std::tuple<std::string, std::int64_t, double>> want = {
-      {"F", 2, 100.0}, {"O", 1, 1000.0}, {"P", 1, 50.0}, {"U", 1, 100.0}};
+  const std::vector<std::tuple<std::string, std::int64_t, double, std::string>> want = {
+      {"F", 2, 100.0, "Final"},
+      {"O", 1, 1000.0, "Overbooked"},
+      {"P", 1, 50.0, "Provisional credit"},
+      {"U", 1, 100.0, "Unmatched"}};
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(status[i].status, std::get<0>(want[i]));
     EXPECT_EQ(status[i].transactions, std::get<1>(want[i]));
     EXPECT_DOUBLE_EQ(status[i].deposited, std::get<2>(want[i]));
+    EXPECT_EQ(status[i].meaning, std::get<3>(want[i]));
   }
 }
 
@@ -187,7 +215,8 @@ TEST(Views, EachPartyGetsItsOwnTransactionsQuarters) {
                    {cells({"Sr. No.", "Section 1", "Transaction Date", "TDS Deposited"}),
                     cells({"1", "194A", "15-May-2024", "7.00"})});
   const PartSource source = memory_source(rows);
-  PartyQuarterReader reader = read_party_quarters(source, *find_part(NUMBERED, "I"), 2024);
+  PartyQuarterReader reader =
+      read_party_quarters(source, NUMBERED, *find_part(NUMBERED, "I"), 2024);
   std::vector<PartyQuarters> parties;
   for (PartyQuarters p; next_party_quarters(reader, p);) parties.push_back(p);
   EXPECT_FALSE(next_party_quarters(reader, parties.emplace_back()));
