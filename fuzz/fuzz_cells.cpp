@@ -54,7 +54,8 @@ void check_pick(const std::vector<std::string>& pieces) {
   // Alternate pieces are keys and values; the last two pieces are keywords.
   if (pieces.size() < 2) return;
   Record record;
-  for (std::size_t i = 0; i + 1 < pieces.size() - 2; i += 2) record_set(record, pieces[i], pieces[i + 1]);
+  for (std::size_t i = 0; i + 1 < pieces.size() - 2; i += 2)
+    record_set(record, pieces[i], pieces[i + 1]);
   const std::vector<std::string_view> keywords = {pieces[pieces.size() - 2], pieces.back()};
   const Value found = pick(record, keywords);
   if (is_absent(found)) return;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "conversion/convert.h"
-#include "fuzz_util.h"
 #include "conversion/failures.h"
+#include "fuzz_util.h"
 #include "support/xlsx_reader.h"
 
 using namespace form26as;
@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error& e) {
     // Only the failures a conversion names for people; anything else is a fault.
     const std::string type = failure_type_name(e);
-    static const std::set<std::string> EXPECTED = {"UnreadableFile", "NotAPdf", "DamagedPdf", "NoPages",
-                                                   "PasswordRequired", "WrongPassword", "WorkbookError"};
+    static const std::set<std::string> EXPECTED = {
+        "UnreadableFile",   "NotAPdf",       "DamagedPdf",   "NoPages",
+        "PasswordRequired", "WrongPassword", "WorkbookError"};
     if (!EXPECTED.count(type)) fail(("unexpected failure " + type).c_str());
   }
   if (!converted) {
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     const xlsx::Workbook book = xlsx::read_xlsx(output.path());
-    if (book.sheets.empty() || book.sheets.front().name != "Index") fail("workbook without its Index sheet first");
+    if (book.sheets.empty() || book.sheets.front().name != "Index")
+      fail("workbook without its Index sheet first");
   } catch (const std::runtime_error&) {
     fail("the saved workbook does not read back");
   }

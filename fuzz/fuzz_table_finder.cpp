@@ -48,7 +48,8 @@ void add_grid(FuzzedDataProvider& in, PageDrawing& d) {
         rulings_from_rect({left, top, left + width, top + height}, d.rulings);
       } else {
         if (auto h = ruling_from_segment({left, top}, {left + width, top})) d.rulings.push_back(*h);
-        if (auto v = ruling_from_segment({left, top}, {left, top + height})) d.rulings.push_back(*v);
+        if (auto v = ruling_from_segment({left, top}, {left, top + height}))
+          d.rulings.push_back(*v);
       }
     }
   if (!boxes) {
@@ -114,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const TableCells& t : find_tables(drawing.rulings))
     for (const Rect& c : t.cells)
-      if (!(c.left >= t.box.left && c.right <= t.box.right && c.top >= t.box.top && c.bottom <= t.box.bottom))
+      if (!(c.left >= t.box.left && c.right <= t.box.right && c.top >= t.box.top &&
+            c.bottom <= t.box.bottom))
         fail("cell outside its table's box");
   check(read_page(0, drawing));
   return 0;

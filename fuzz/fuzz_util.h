@@ -18,11 +18,24 @@ inline bool valid_utf8(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[i]);
     std::size_t n = 0;
     char32_t c = 0, min = 0;
-    if (b < 0x80) { ++i; continue; }
-    if ((b & 0xE0) == 0xC0) { n = 1; c = b & 0x1F; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { n = 2; c = b & 0x0F; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { n = 3; c = b & 0x07; min = 0x10000; }
-    else return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((b & 0xE0) == 0xC0) {
+      n = 1;
+      c = b & 0x1F;
+      min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 2;
+      c = b & 0x0F;
+      min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 3;
+      c = b & 0x07;
+      min = 0x10000;
+    } else
+      return false;
     if (n >= text.size() - i) return false;  // the sequence runs past the end
     for (std::size_t k = 1; k <= n; ++k) {
       const auto cb = static_cast<unsigned char>(text[i + k]);

@@ -27,11 +27,13 @@ double time_mutool(const std::string& pdf) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    execlp("mutool", "mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", pdf.c_str(), nullptr);
+    execlp("mutool", "mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", pdf.c_str(),
+           nullptr);
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
   return seconds_since(start);
 }
 
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string pdf = argv[1];
-  const std::string out = argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "bench_convert.xlsx").string();
+  const std::string out =
+      argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "bench_convert.xlsx").string();
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
 
   std::vector<double> ours, theirs;

@@ -26,8 +26,8 @@ void report(const char* what, std::vector<Ruling> rulings, const std::vector<Gly
   std::size_t rows = 0;
   for (const auto& t : read) rows += t.rows.size();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%-44s %7zu rulings %7zu glyphs -> %5zu tables %7zu cells %6zu rows in %.3f s\n", what, count,
-              glyphs.size(), tables.size(), cells, rows, s);
+  std::printf("%-44s %7zu rulings %7zu glyphs -> %5zu tables %7zu cells %6zu rows in %.3f s\n",
+              what, count, glyphs.size(), tables.size(), cells, rows, s);
 }
 
 void add_word(std::vector<Glyph>& out, double x, double baseline, const std::string& text) {
@@ -90,7 +90,8 @@ int main() {
   }
   {  // A comb on a very wide page: 20,000 teeth hanging from one line onto another, and a
      // third line below that meets them all only from above.
-    std::vector<Ruling> rulings = {{true, 50, 0, 100000}, {true, 100, 0, 100000}, {true, 150, 0, 100000}};
+    std::vector<Ruling> rulings = {
+        {true, 50, 0, 100000}, {true, 100, 0, 100000}, {true, 150, 0, 100000}};
     for (int i = 0; i < 20000; ++i) rulings.push_back({false, 5.0 * i, 50, 100});
     rulings.push_back({false, 0, 100, 150});
     rulings.push_back({false, 100000, 100, 150});

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +58,8 @@ bool on_path(const std::string& program) {
   std::size_t start = 0;
   while (start <= dirs.size()) {
     const std::size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string dir =
+        dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
     if (end == std::string::npos) break;
     start = end + 1;
@@ -68,7 +69,8 @@ bool on_path(const std::string& program) {
 
 // Runs mutool draw -F stext on the file; returns its wall time in seconds, or a negative value.
 double time_mutool(const std::string& pdf) {
-  const char* argv[] = {"mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", pdf.c_str(), nullptr};
+  const char* argv[] = {"mutool", "draw",      "-q",        "-F",   "stext",
+                        "-o",     "/dev/null", pdf.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -107,11 +109,14 @@ int main(int argc, char** argv) {
     try {
 #ifdef BENCH_STATEMENT_READER
       // The whole statement reader: pages, headings, gathered rows per part.
-      const auto content = form26as::read_pdf(pdf, std::nullopt, [&](int read, int count) {
-        pages = read;
-        if (read == count / 10) rss_tenth = rss_mb_now();
-        if (read == count / 2) rss_half = rss_mb_now();
-      }, options.threads);
+      const auto content = form26as::read_pdf(
+          pdf, std::nullopt,
+          [&](int read, int count) {
+            pages = read;
+            if (read == count / 10) rss_tenth = rss_mb_now();
+            if (read == count / 2) rss_half = rss_mb_now();
+          },
+          options.threads);
       tables = static_cast<long>(content.part_rows.size());
       for (const auto& [part, list] : content.part_rows) rows += static_cast<long>(list.size());
 #else
@@ -138,24 +143,31 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("file:     %s\n", pdf.c_str());
-  std::printf("threads:  %d (best of %d round%s)\n", options.threads, rounds, rounds == 1 ? "" : "s");
+  std::printf("threads:  %d (best of %d round%s)\n", options.threads, rounds,
+              rounds == 1 ? "" : "s");
 #ifdef BENCH_STATEMENT_READER
-  std::printf("read_pdf: %ld pages, %ld parts, %ld gathered rows in %.3f s = %.0f pages/s (%.3f s of CPU)\n", pages,
-              tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
+  std::printf(
+      "read_pdf: %ld pages, %ld parts, %ld gathered rows in %.3f s = %.0f pages/s (%.3f s of "
+      "CPU)\n",
+      pages, tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
 #else
-  std::printf("read:     %ld pages, %ld tables, %ld rows in %.3f s = %.0f pages/s (%.3f s of CPU)\n", pages,
-              tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
+  std::printf(
+      "read:     %ld pages, %ld tables, %ld rows in %.3f s = %.0f pages/s (%.3f s of CPU)\n", pages,
+      tables, rows, ours, static_cast<double>(pages) / ours, ours_cpu);
 #endif
-  std::printf("memory:   peak %ld MB; resident %ld MB at 10%% of pages, %ld MB at 50%%, %ld MB at the end\n",
-              peak_mb(RUSAGE_SELF), rss_tenth, rss_half, rss_mb_now());
+  std::printf(
+      "memory:   peak %ld MB; resident %ld MB at 10%% of pages, %ld MB at 50%%, %ld MB at the "
+      "end\n",
+      peak_mb(RUSAGE_SELF), rss_tenth, rss_half, rss_mb_now());
   if (!compare) {
     std::printf("mutool:   not on PATH, no comparison\n");
   } else if (mutool_failed) {
     std::printf("mutool:   failed on this file\n");
   } else {
-    std::printf("mutool:   draw -F stext in %.3f s (%.3f s of CPU, peak %ld MB)\n", theirs, theirs_cpu,
-                peak_mb(RUSAGE_CHILDREN));
-    std::printf("ratio:    %.2fx mutool's time (CPU time: %.2fx)\n", ours / theirs, ours_cpu / theirs_cpu);
+    std::printf("mutool:   draw -F stext in %.3f s (%.3f s of CPU, peak %ld MB)\n", theirs,
+                theirs_cpu, peak_mb(RUSAGE_CHILDREN));
+    std::printf("ratio:    %.2fx mutool's time (CPU time: %.2fx)\n", ours / theirs,
+                ours_cpu / theirs_cpu);
   }
   return 0;
 }

@@ -24,8 +24,8 @@ struct Shared {
   Shared(const Options& o, const std::optional<std::string>& p) : options(o), password(p) {}
   const Options& options;
   const std::optional<std::string>& password;  // the caller's, shared by every conversion
-  std::mutex prompt_lock;  // one question on the terminal at a time
-  std::mutex output_lock;  // whole lines on stdout and stderr
+  std::mutex prompt_lock;                      // one question on the terminal at a time
+  std::mutex output_lock;                      // whole lines on stdout and stderr
   std::atomic<int> finished{0};
   bool show_progress = false;
   std::size_t total = 0;
@@ -83,7 +83,8 @@ Outcome convert_one(Shared& shared, const std::string& input) {
     }
     ++tries;
     if (!answered) {
-      outcome.error = "PasswordRequired: " + input + " is password-protected and no password was given";
+      outcome.error =
+          "PasswordRequired: " + input + " is password-protected and no password was given";
       break;
     }
   }
@@ -94,7 +95,8 @@ Outcome convert_one(Shared& shared, const std::string& input) {
 // Where a path points, for telling whether two outputs are the same file.
 std::string identity(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  std::filesystem::path p =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
   return ec ? path : p.string();
 }
 
@@ -108,7 +110,8 @@ std::vector<std::string> output_clashes(const Options& options) {
     auto [it, inserted] = first_of.try_emplace(identity(out), i);
     if (!inserted) {
       errors[i] = "InvalidOutputPath: " + out + " is also the workbook of " +
-                  options.inputs[it->second] + "; convert one of them with -o or into another --out-dir";
+                  options.inputs[it->second] +
+                  "; convert one of them with -o or into another --out-dir";
     }
   }
   return errors;
@@ -123,7 +126,8 @@ void report(Shared& shared, const Outcome& outcome) {
     // Once standard output has failed (its reader gone) it stays failed: nothing more is tried.
     if (!shared.options.json && std::cout) std::cout << text_report(outcome) << std::flush;
     const Checks& checks = outcome.result->checks;
-    for (const CheckFailure& f : checks.failures) std::cerr << outcome.input << ": check failed: " << describe(f) << "\n";
+    for (const CheckFailure& f : checks.failures)
+      std::cerr << outcome.input << ": check failed: " << describe(f) << "\n";
     if (checks.failed > checks.failures.size()) {
       std::cerr << outcome.input << ": check failed: " << checks.failed - checks.failures.size()
                 << " more checks failed, not listed\n";
@@ -147,7 +151,8 @@ std::vector<Outcome> convert_all(const Options& options, std::optional<std::stri
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < options.inputs.size();) {
       if (!clashes[i].empty()) {
-        outcomes[i] = Outcome{options.inputs[i], output_for(options, options.inputs[i]), std::nullopt, clashes[i]};
+        outcomes[i] = Outcome{options.inputs[i], output_for(options, options.inputs[i]),
+                              std::nullopt, clashes[i]};
       } else {
         outcomes[i] = convert_one(shared, options.inputs[i]);
       }

@@ -129,7 +129,8 @@ std::string output_for(const Options& options, const std::string& input) {
   if (options.output) return *options.output;
   std::string out = default_out(input);
   if (options.out_dir) {
-    return (std::filesystem::path(*options.out_dir) / std::filesystem::path(out).filename()).string();
+    return (std::filesystem::path(*options.out_dir) / std::filesystem::path(out).filename())
+        .string();
   }
   return out;
 }

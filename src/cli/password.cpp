@@ -56,12 +56,15 @@ LineRead read_line(int fd, std::string& line) {
 void first_line_of_file(const std::string& path, std::string& line) {
   wipe(line);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot read the password file " + path + " (" + std::strerror(errno) + ")");
+  if (fd < 0)
+    throw std::runtime_error("cannot read the password file " + path + " (" + std::strerror(errno) +
+                             ")");
   const LineRead read = read_line(fd, line);
   const int error = errno;
   ::close(fd);
   if (read == LineRead::failed) {
-    throw std::runtime_error("cannot read the password file " + path + " (" + std::strerror(error) + ")");
+    throw std::runtime_error("cannot read the password file " + path + " (" + std::strerror(error) +
+                             ")");
   }
 }
 
@@ -74,11 +77,14 @@ void first_line_of_stdin(std::string& line) {
     if (hidden.active() && isatty(STDERR_FILENO)) std::fputs("\n", stderr);  // the Enter not echoed
   }
   if (read == LineRead::failed) {
-    throw std::runtime_error(std::string("cannot read the password from standard input (") + std::strerror(errno) + ")");
+    throw std::runtime_error(std::string("cannot read the password from standard input (") +
+                             std::strerror(errno) + ")");
   }
 }
 
-bool can_prompt() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
+bool can_prompt() {
+  return isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+}
 
 bool prompt_password(const std::string& prompt, std::string& answer) {
   std::fputs(prompt.c_str(), stderr);

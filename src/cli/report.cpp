@@ -42,11 +42,21 @@ std::string json_string(const std::string& raw) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -100,8 +110,8 @@ std::string text_report(const Outcome& outcome) {
 }
 
 std::string json_report(const Outcome& outcome) {
-  std::string out = "{\"input\": " + json_string(outcome.input) +
-                    ", \"output\": " + json_string(outcome.output);
+  std::string out =
+      "{\"input\": " + json_string(outcome.input) + ", \"output\": " + json_string(outcome.output);
   if (!outcome.result) return out + ", \"error\": " + json_string(outcome.error) + "}";
   const ConversionResult& r = *outcome.result;
   out += ", \"layout\": " + json_string(std::string(r.layout->name));
@@ -140,11 +150,13 @@ std::string json_report(const Outcome& outcome) {
   out += ", \"status\": {";
   for (std::size_t i = 0; i < r.status.size(); ++i) {
     const StatusTotal& s = r.status[i];
-    out += (i ? ", " : "") + json_string(s.status) + ": {\"transactions\": " + std::to_string(s.transactions) +
+    out += (i ? ", " : "") + json_string(s.status) +
+           ": {\"transactions\": " + std::to_string(s.transactions) +
            ", \"deposited\": " + json_number(s.deposited) + "}";
   }
   out += "}";
-  out += ", \"checks\": {\"passed\": " + std::to_string(r.checks.made - r.checks.failed) + ", \"failed\": [";
+  out += ", \"checks\": {\"passed\": " + std::to_string(r.checks.made - r.checks.failed) +
+         ", \"failed\": [";
   for (std::size_t i = 0; i < r.checks.failures.size(); ++i) {
     const CheckFailure& f = r.checks.failures[i];
     // A check without a part, a party or figures leaves those keys out.

@@ -29,7 +29,7 @@ void refuse_irregular_statement(const std::string& inp) {
   if (kind == S_IFDIR) {
     throw UnreadableFile(name + " is a folder, not a file. Choose the statement PDF itself.");
   }
-  const char* what = kind == S_IFIFO                    ? "a named pipe (FIFO)"
+  const char* what = kind == S_IFIFO                      ? "a named pipe (FIFO)"
                      : kind == S_IFCHR || kind == S_IFBLK ? "a device"
                      : kind == S_IFSOCK                   ? "a socket"
                                                           : "a special file";
@@ -59,8 +59,8 @@ std::string megabytes(double bytes) {
 
 // Builds and saves the workbook; a full disk's message says how much room the statement needs.
 BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& meta,
-                            const SavePlan& plan, const Checks& checks,
-                            const StatusLegend& legend, const std::string& inp) {
+                            const SavePlan& plan, const Checks& checks, const StatusLegend& legend,
+                            const std::string& inp) {
   try {
     return build_workbook(layout, source_of(store), meta, plan, checks, legend);
   } catch (const DiskFull& full) {

@@ -26,7 +26,8 @@ std::string amount(double value) {
   const bool negative = value < 0;
   char buf[400];
   // Fixed notation rounded from the exact binary value, exact ties to even.
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 2);
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 2);
   std::string_view text(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0);
   std::size_t point = text.find('.');
   std::string out = negative ? "-" : "";

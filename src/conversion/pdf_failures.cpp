@@ -49,18 +49,21 @@ std::string worded(const pdf::PdfError& e) {
     case FailureReason::not_pdf:
       return name + " is not a PDF file. Choose the Form 26AS statement downloaded as PDF.";
     case FailureReason::damaged:
-      return subject(e) + " is damaged or incomplete and cannot be read reliably (perhaps the "
-                          "download did not finish). Download the statement again and retry.";
+      return subject(e) +
+             " is damaged or incomplete and cannot be read reliably (perhaps the "
+             "download did not finish). Download the statement again and retry.";
     case FailureReason::page_unreadable:
-      return subject(e) + " cannot be read; the file is damaged. Download the statement again and retry.";
+      return subject(e) +
+             " cannot be read; the file is damaged. Download the statement again and retry.";
     case FailureReason::too_many_items:
-      return subject(e) + " draws more than " + thousands(e.limit) + " lines, shapes and characters" +
-             std::string(OVER_BUDGET);
+      return subject(e) + " draws more than " + thousands(e.limit) +
+             " lines, shapes and characters" + std::string(OVER_BUDGET);
     case FailureReason::too_many_instructions:
       return subject(e) + " holds more than " + thousands(e.limit) + " drawing instructions" +
              std::string(OVER_BUDGET);
     case FailureReason::password_required:
-      return name + " is password-protected. Enter its password: " + std::string(PASSWORD_HINT) + ".";
+      return name + " is password-protected. Enter its password: " + std::string(PASSWORD_HINT) +
+             ".";
     case FailureReason::wrong_password:
       return "The password for " + name + " is not correct. " + password_hint_sentence();
     case FailureReason::no_pages:

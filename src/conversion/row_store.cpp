@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <utility>
 
-
 namespace form26as {
 namespace {
 
@@ -22,12 +21,15 @@ using Word = std::uint32_t;
   throw TemporaryFileError("cannot write " + store.target + ": " + why);
 }
 
-std::string system_error_text(int error) { return std::strerror(error); }
+std::string system_error_text(int error) {
+  return std::strerror(error);
+}
 
 // A write of the rows failed with error.
 [[noreturn]] void not_kept(const RowStore& store, int error) {
-  fail(store, "the statement's rows could not be kept in a temporary file in " + store.folder + " (" +
-                  system_error_text(error) + "); make room there or save the workbook in another folder");
+  fail(store, "the statement's rows could not be kept in a temporary file in " + store.folder +
+                  " (" + system_error_text(error) +
+                  "); make room there or save the workbook in another folder");
 }
 
 // A new file in folder that has no name: O_TMPFILE where the file system offers it, otherwise a
@@ -47,7 +49,8 @@ std::FILE* unnamed_file(const RowStore& store) {
   if (!file) {
     const int error = errno;
     ::close(fd);
-    fail(store, "cannot use a temporary file for the statement's rows (" + system_error_text(error) + ")");
+    fail(store,
+         "cannot use a temporary file for the statement's rows (" + system_error_text(error) + ")");
   }
   return file;
 }
@@ -66,7 +69,9 @@ struct FileCursor {
   RawRow row;
 };
 
-bool read_word(FileCursor& cursor, Word& w) { return std::fread(&w, sizeof w, 1, cursor.file) == 1; }
+bool read_word(FileCursor& cursor, Word& w) {
+  return std::fread(&w, sizeof w, 1, cursor.file) == 1;
+}
 
 [[noreturn]] void unreadable(const FileCursor& cursor, const char* why = "the file ended early") {
   const std::string cause = std::ferror(cursor.file) ? system_error_text(errno) : why;
@@ -96,7 +101,8 @@ const RawRow* next_row(FileCursor& cursor) {
     }
     if (!cell) cell.emplace();
     cell->resize(length - 1);
-    if (length > 1 && std::fread(cell->data(), 1, length - 1, cursor.file) != length - 1) unreadable(cursor);
+    if (length > 1 && std::fread(cell->data(), 1, length - 1, cursor.file) != length - 1)
+      unreadable(cursor);
   }
   return &cursor.row;
 }
@@ -147,8 +153,8 @@ PartSource source_of(RowStore& store) {
     // The last rows may still wait in the buffer: a write that fails here is a write that failed.
     if (std::fflush(file) != 0) not_kept(store, errno);
     if (std::fseek(file, 0, SEEK_SET) != 0) {
-      fail(store, "the statement's rows could not be read back from their temporary file in " + store.folder +
-                      " (" + system_error_text(errno) + ")");
+      fail(store, "the statement's rows could not be read back from their temporary file in " +
+                      store.folder + " (" + system_error_text(errno) + ")");
     }
     auto cursor = std::make_shared<FileCursor>();
     cursor->store = &store;

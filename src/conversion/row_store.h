@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conversion/failures.h"  // TemporaryFileError
-#include "statement/records.h"  // PartSource, RowCursor
+#include "statement/records.h"    // PartSource, RowCursor
 #include "statement/types.h"
 
 namespace form26as {
@@ -27,8 +27,8 @@ struct PartFile {
 };
 
 struct RowStore {
-  std::string folder;  // where the files are made
-  std::string target;  // the output named in messages
+  std::string folder;                            // where the files are made
+  std::string target;                            // the output named in messages
   std::map<std::string, PartFile> files;         // part id -> its rows
   std::unique_ptr<std::FILE, FileCloser> spare;  // made up front, for the first part with rows
 };

@@ -12,7 +12,8 @@ std::string detail_text(const Meta& meta, std::string_view key) {
 }
 
 std::string display_name(const std::string& path) {
-  const std::u8string file = std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+  const std::u8string file =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
   std::string name(file.begin(), file.end());
   return name.empty() ? path : name;
 }

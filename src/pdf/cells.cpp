@@ -130,8 +130,8 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
       const double left = index.xs[column];
       // Corners to the right along the top edge from which a ruling goes down.
       rights.clear();
-      for (std::size_t k = next_down[row][i + 1]; k < in_row.size() && rights.size() < MAX_CANDIDATES;
-           k = next_down[row][k + 1]) {
+      for (std::size_t k = next_down[row][i + 1];
+           k < in_row.size() && rights.size() < MAX_CANDIDATES; k = next_down[row][k + 1]) {
         if (!covers_horizontal(index, row, left, index.xs[in_row[k]])) break;
         rights.push_back(in_row[k]);
       }
@@ -141,8 +141,8 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
       const auto& in_column = columns[column];
       const auto self = static_cast<std::size_t>(
           std::lower_bound(in_column.begin(), in_column.end(), row) - in_column.begin());
-      for (std::size_t k = next_right[column][self + 1]; k < in_column.size() && downs.size() < MAX_CANDIDATES;
-           k = next_right[column][k + 1]) {
+      for (std::size_t k = next_right[column][self + 1];
+           k < in_column.size() && downs.size() < MAX_CANDIDATES; k = next_right[column][k + 1]) {
         if (!covers_vertical(index, column, top, index.ys[in_column[k]])) break;
         downs.push_back(in_column[k]);
       }
@@ -151,7 +151,8 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
         const double bottom = index.ys[down];
         for (std::size_t right : rights) {
           const double x = index.xs[right];
-          if (covers_horizontal(index, down, left, x) && covers_vertical(index, right, top, bottom)) {
+          if (covers_horizontal(index, down, left, x) &&
+              covers_vertical(index, right, top, bottom)) {
             cells.push_back({left, top, x, bottom});
             found = true;
             break;

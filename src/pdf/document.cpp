@@ -40,7 +40,8 @@ void read_pages(Pipeline& p, Session& session) {
     {
       std::unique_lock lock(p.mutex);
       p.changed.wait(lock, [&] {
-        return p.stop || p.next_to_claim >= p.count || p.next_to_claim < p.next_to_deliver + p.window;
+        return p.stop || p.next_to_claim >= p.count ||
+               p.next_to_claim < p.next_to_deliver + p.window;
       });
       if (p.stop || p.next_to_claim >= p.count) return;
       index = p.next_to_claim++;
@@ -121,7 +122,8 @@ void for_each_page(const std::string& path, const ReadOptions& options,
   const int count = counted_pages(*session, path);
   const int threads = std::clamp(options.threads, 1, std::min(count, MAX_THREADS));
   if (threads == 1) {
-    for (int index = 0; index < count; ++index) on_page(read_page(index, draw_page(*session, index)), count);
+    for (int index = 0; index < count; ++index)
+      on_page(read_page(index, draw_page(*session, index)), count);
     return;
   }
   for_each_page_parallel(path, options, std::move(session), count, threads, on_page);

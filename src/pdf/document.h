@@ -18,7 +18,8 @@
  *     options.threads = 2;
  *     try {
  *       pdf::for_each_page("statement.pdf", options, [](pdf::Page&& page, int page_count) {
- *         std::printf("page %d of %d: %zu tables\n", page.index + 1, page_count, page.tables.size());
+ *         std::printf("page %d of %d: %zu tables\n", page.index + 1, page_count,
+ * page.tables.size());
  *       });
  *     } catch (const pdf::PasswordRequired& e) {
  *       // ask for a password and read again with options.password pointing at it
@@ -95,7 +96,8 @@ enum class FailureReason {
   damaged,                ///< DamagedPdf: broken or truncated: pages or objects missing.
   page_unreadable,        ///< DamagedPdf: `page` cannot be read, or content on it was lost.
   too_many_items,         ///< DamagedPdf: `page` draws more than `limit` items (see for_each_page).
-  too_many_instructions,  ///< DamagedPdf: `page` runs more than `limit` content-stream instructions.
+  too_many_instructions,  ///< DamagedPdf: `page` runs more than `limit` content-stream
+                          ///< instructions.
   password_required,      ///< PasswordRequired: encrypted, and no password was given.
   wrong_password,         ///< WrongPassword: encrypted, and the password given was refused.
   no_pages,               ///< NoPages: the document holds no pages.
@@ -122,25 +124,40 @@ struct PdfError : std::runtime_error {
   PdfError(FailureReason reason, std::string file, std::optional<int> page = std::nullopt,
            std::size_t limit = 0);
 
-  FailureReason reason;     ///< Why the read failed.
-  std::string file;         ///< The last component of the path (the path itself when that is empty), UTF-8.
+  FailureReason reason;  ///< Why the read failed.
+  std::string
+      file;  ///< The last component of the path (the path itself when that is empty), UTF-8.
   std::optional<int> page;  ///< The 1-based page that failed; absent for the file as a whole.
-  std::size_t limit = 0;    ///< The budget passed (too_many_items, too_many_instructions); 0 otherwise.
+  std::size_t limit =
+      0;  ///< The budget passed (too_many_items, too_many_instructions); 0 otherwise.
 };
 
-/// The file is missing, is a folder, or cannot be read (not_found, is_folder, no_permission, read_error).
-struct UnreadableFile : PdfError { using PdfError::PdfError; };
+/// The file is missing, is a folder, or cannot be read (not_found, is_folder, no_permission,
+/// read_error).
+struct UnreadableFile : PdfError {
+  using PdfError::PdfError;
+};
 /// The file is not a PDF at all (empty, not_pdf).
-struct NotAPdf : PdfError { using PdfError::PdfError; };
+struct NotAPdf : PdfError {
+  using PdfError::PdfError;
+};
 /// The PDF is broken, truncated, needed repair, or has a page that cannot be read or costs too
 /// much to read (damaged, page_unreadable, too_many_items, too_many_instructions).
-struct DamagedPdf : PdfError { using PdfError::PdfError; };
+struct DamagedPdf : PdfError {
+  using PdfError::PdfError;
+};
 /// The PDF is encrypted and no password was given (password_required).
-struct PasswordRequired : PdfError { using PdfError::PdfError; };
+struct PasswordRequired : PdfError {
+  using PdfError::PdfError;
+};
 /// The PDF is encrypted and the password given was refused (wrong_password).
-struct WrongPassword : PdfError { using PdfError::PdfError; };
+struct WrongPassword : PdfError {
+  using PdfError::PdfError;
+};
 /// The PDF holds no pages (no_pages).
-struct NoPages : PdfError { using PdfError::PdfError; };
+struct NoPages : PdfError {
+  using PdfError::PdfError;
+};
 
 /**
  * @brief How to read a document.

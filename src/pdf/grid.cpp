@@ -7,8 +7,12 @@
 namespace form26as::pdf {
 namespace {
 
-double centre_x(const Glyph& g) { return (g.box.left + g.box.right) / 2; }
-double centre_y(const Glyph& g) { return (g.box.top + g.box.bottom) / 2; }
+double centre_x(const Glyph& g) {
+  return (g.box.left + g.box.right) / 2;
+}
+double centre_y(const Glyph& g) {
+  return (g.box.top + g.box.bottom) / 2;
+}
 
 std::vector<double> distinct(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -28,10 +32,12 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   CellGlyphs out;
   out.starts.assign(table.cells.size() + 1, 0);
   // The glyphs whose centre lies within the table's rows, found by binary search.
-  const auto first = std::lower_bound(by_centre.begin(), by_centre.end(), table.box.top,
-                                      [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
-  const auto last = std::upper_bound(first, by_centre.end(), table.box.bottom,
-                                     [&](double v, std::size_t g) { return v < centre_y(glyphs[g]); });
+  const auto first =
+      std::lower_bound(by_centre.begin(), by_centre.end(), table.box.top,
+                       [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
+  const auto last =
+      std::upper_bound(first, by_centre.end(), table.box.bottom,
+                       [&](double v, std::size_t g) { return v < centre_y(glyphs[g]); });
   std::vector<int> cell_of(static_cast<std::size_t>(last - first), -1);  // parallel to first..last
 
   // The fine grid of every cell edge; each slot belongs to at most one cell.
@@ -73,8 +79,8 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
     // Too many slots for a sparse, sprawling table: each cell looks at the glyphs of its rows.
     for (std::size_t i = 0; i < table.cells.size(); ++i) {
       const Rect& c = table.cells[i];
-      auto from = std::lower_bound(first, last, c.top,
-                                   [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
+      auto from = std::lower_bound(
+          first, last, c.top, [&](std::size_t g, double v) { return centre_y(glyphs[g]) < v; });
       for (auto it = from; it != last && centre_y(glyphs[*it]) <= c.bottom; ++it) {
         int& cell = cell_of[static_cast<std::size_t>(it - first)];
         const double cx = centre_x(glyphs[*it]);
@@ -89,7 +95,9 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   out.glyphs.resize(out.starts.back());
   std::vector<std::size_t> next(out.starts.begin(), out.starts.end() - 1);
   for (std::size_t k = 0; k < cell_of.size(); ++k)
-    if (cell_of[k] >= 0) out.glyphs[next[static_cast<std::size_t>(cell_of[k])]++] = first[static_cast<std::ptrdiff_t>(k)];
+    if (cell_of[k] >= 0)
+      out.glyphs[next[static_cast<std::size_t>(cell_of[k])]++] =
+          first[static_cast<std::ptrdiff_t>(k)];
   return out;
 }
 
@@ -99,7 +107,8 @@ bool grid_fits(const TableCells& table) {
     lefts.push_back(c.left);
     tops.push_back(c.top);
   }
-  const std::size_t columns = distinct(std::move(lefts)).size(), rows = distinct(std::move(tops)).size();
+  const std::size_t columns = distinct(std::move(lefts)).size(),
+                    rows = distinct(std::move(tops)).size();
   return columns == 0 || rows <= MAX_GRID_SLOTS / columns;
 }
 
@@ -124,7 +133,8 @@ Table make_grid(const TableCells& table, const std::vector<std::string>& texts) 
   return out;
 }
 
-std::vector<Table> read_tables(const std::vector<TableCells>& tables, const std::vector<Glyph>& glyphs,
+std::vector<Table> read_tables(const std::vector<TableCells>& tables,
+                               const std::vector<Glyph>& glyphs,
                                const std::vector<std::size_t>& by_centre) {
   std::vector<Table> out;
   out.reserve(tables.size());
@@ -133,7 +143,8 @@ std::vector<Table> read_tables(const std::vector<TableCells>& tables, const std:
     std::vector<std::string> texts;
     texts.reserve(table.cells.size());
     CellGlyphs members = glyphs_in_cells(table, glyphs, by_centre);
-    for (std::size_t i = 0; i < table.cells.size(); ++i) texts.push_back(block_text(glyphs, members.of(i)));
+    for (std::size_t i = 0; i < table.cells.size(); ++i)
+      texts.push_back(block_text(glyphs, members.of(i)));
     out.push_back(make_grid(table, texts));
   }
   return out;

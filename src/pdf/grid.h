@@ -40,7 +40,8 @@ Table make_grid(const TableCells& table, const std::vector<std::string>& texts);
 
 // The tables of a page with their cell texts, in the order given (`by_centre` as from
 // order_by_centre); a table whose grid does not fit (grid_fits) is left out.
-std::vector<Table> read_tables(const std::vector<TableCells>& tables, const std::vector<Glyph>& glyphs,
+std::vector<Table> read_tables(const std::vector<TableCells>& tables,
+                               const std::vector<Glyph>& glyphs,
                                const std::vector<std::size_t>& by_centre);
 
 }  // namespace form26as::pdf

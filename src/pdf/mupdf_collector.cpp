@@ -20,7 +20,9 @@ struct CollectorDevice {
   Collector* collector;
 };
 
-Collector& collector_of(fz_device* dev) { return *reinterpret_cast<CollectorDevice*>(dev)->collector; }
+Collector& collector_of(fz_device* dev) {
+  return *reinterpret_cast<CollectorDevice*>(dev)->collector;
+}
 
 // Whether the page is still within MAX_PAGE_ITEMS; once it is not, asks MuPDF to stop the run.
 bool within_budget(Collector& c) noexcept {
@@ -34,12 +36,16 @@ bool count_call(Collector& c) noexcept {
   return within_budget(c);
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= 0.01; }
+bool near(double a, double b) {
+  return std::abs(a - b) <= 0.01;
+}
 
 // Whether the four points are the corners of an axis-aligned rectangle, in drawing order.
 bool is_rect(const Point* p) {
-  return (near(p[0].x, p[1].x) && near(p[1].y, p[2].y) && near(p[2].x, p[3].x) && near(p[3].y, p[0].y)) ||
-         (near(p[0].y, p[1].y) && near(p[1].x, p[2].x) && near(p[2].y, p[3].y) && near(p[3].x, p[0].x));
+  return (near(p[0].x, p[1].x) && near(p[1].y, p[2].y) && near(p[2].x, p[3].x) &&
+          near(p[3].y, p[0].y)) ||
+         (near(p[0].y, p[1].y) && near(p[1].x, p[2].x) && near(p[2].y, p[3].y) &&
+          near(p[3].x, p[0].x));
 }
 
 // Turns the finished subpath into rulings: a rectangle by the rectangle rule; for strokes,
@@ -49,9 +55,11 @@ void finish_subpath(Collector& c) noexcept {
     auto& pts = c.subpath;
     if (pts.size() >= 2 && within_budget(c)) {
       std::size_t n = pts.size();
-      const bool all_straight = std::all_of(c.straight.begin(), c.straight.end(), [](bool b) { return b; });
+      const bool all_straight =
+          std::all_of(c.straight.begin(), c.straight.end(), [](bool b) { return b; });
       if (n == 5 && near(pts[4].x, pts[0].x) && near(pts[4].y, pts[0].y)) n = 4;
-      const bool rect = all_straight && n == 4 && (c.closed || c.fill || pts.size() == 5) && is_rect(pts.data());
+      const bool rect =
+          all_straight && n == 4 && (c.closed || c.fill || pts.size() == 5) && is_rect(pts.data());
       if (rect) {
         const double left = std::min({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
         const double right = std::max({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
@@ -64,7 +72,8 @@ void finish_subpath(Collector& c) noexcept {
           if (auto r = ruling_from_segment(pts[i], pts[i + 1])) c.drawing.rulings.push_back(*r);
         }
         if (c.closed && pts.size() > 2)
-          if (auto r = ruling_from_segment(pts.back(), pts.front())) c.drawing.rulings.push_back(*r);
+          if (auto r = ruling_from_segment(pts.back(), pts.front()))
+            c.drawing.rulings.push_back(*r);
       }
     }
   } catch (...) {
@@ -187,13 +196,14 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   Collector& c = collector_of(dev);
   if (!count_call(c)) return;
   if (text->head == nullptr || text->head->len == 0) return;
-  if (text == c.last_text && same_item(text->head->items[0], c.last_first_item) && same_matrix(ctm, c.last_ctm))
+  if (text == c.last_text && same_item(text->head->items[0], c.last_first_item) &&
+      same_matrix(ctm, c.last_ctm))
     return;  // the same text drawn again in another way
   c.last_text = text;
   c.last_first_item = text->head->items[0];
   c.last_ctm = ctm;
-  for (const fz_text_span* span = text->head; span != nullptr && !c.out_of_memory && within_budget(c);
-       span = span->next) {
+  for (const fz_text_span* span = text->head;
+       span != nullptr && !c.out_of_memory && within_budget(c); span = span->next) {
     float ascender = fz_font_ascender(ctx, span->font);
     float descender = fz_font_descender(ctx, span->font);
     if (!(ascender - descender > 0.5f && ascender - descender < 3.0f)) {
@@ -204,12 +214,14 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
       const fz_text_item& item = span->items[i];
       int n = 1;  // one glyph may carry several characters (a ligature)
       while (i + n < span->len && span->items[i + n].gid < 0) ++n;
-      const float advance = item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0f;
+      const float advance =
+          item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0f;
       fz_matrix trm = span->trm;
       trm.e = item.x;
       trm.f = item.y;
       const fz_matrix m = fz_concat(trm, ctm);
-      const double size = std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
+      const double size =
+          std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
       for (int k = 0; k < n; ++k) {
         const int ucs = span->items[i + k].ucs;
         if (ucs < 0x20 || ucs == 0x7F) continue;  // no character, or a control character
@@ -264,8 +276,8 @@ void dev_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_ma
 void dev_clip_path(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_rect) {
   count_call(collector_of(dev));
 }
-void dev_clip_stroke_path(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*, fz_matrix,
-                          fz_rect) {
+void dev_clip_stroke_path(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*,
+                          fz_matrix, fz_rect) {
   count_call(collector_of(dev));
 }
 void dev_fill_shade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) {
@@ -274,8 +286,8 @@ void dev_fill_shade(fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz
 void dev_fill_image(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params) {
   count_call(collector_of(dev));
 }
-void dev_fill_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*,
-                         float, fz_color_params) {
+void dev_fill_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*,
+                         const float*, float, fz_color_params) {
   count_call(collector_of(dev));
 }
 void dev_clip_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_rect) {

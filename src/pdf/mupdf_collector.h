@@ -18,8 +18,8 @@ namespace form26as::pdf {
 // through a pointer and never let a C++ exception pass into MuPDF.
 struct Collector {
   PageDrawing drawing;
-  std::vector<Point> subpath;          // points of the path piece being walked
-  std::vector<bool> straight;          // straight[i]: subpath[i] -> subpath[i+1] is a line
+  std::vector<Point> subpath;  // points of the path piece being walked
+  std::vector<bool> straight;  // straight[i]: subpath[i] -> subpath[i+1] is a line
   bool closed = false;
   bool fill = false;
   fz_matrix ctm = fz_identity;

@@ -56,20 +56,23 @@ int try_tree_node(fz_context* ctx, pdf_document* pdf, pdf_obj* kids, int i, Tree
       out->kind = TreeNode::page;
     } else if (pdf_name_eq(ctx, type, PDF_NAME(Pages))) {
       out->kind = TreeNode::pages;
-      out->node = pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, node));  // the node, not a reference to it
+      out->node =
+          pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, node));  // the node, not a reference to it
       out->kids = pdf_keep_obj(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)));
       out->kid_count = pdf_array_len(ctx, out->kids);
     }
   }
-  fz_catch(ctx) { failed = 1; }
+  fz_catch(ctx) {
+    failed = 1;
+  }
   return failed;
 }
 
 // MuPDF builds its page map by recursing once per level of the page tree. It reads no page
 // deeper than 100 levels anyway (it looks inherited entries up at most that far), so no tree it
-// can read is left unmapped for its depth. Mapping matters beyond speed: MuPDF 1.21's walk from the root loses the
-// first 8 nodes it has passed once it has passed more than 8 (pdf_mark_list_push does not copy
-// them when its list grows) and then sees a cycle in a deep tree at random.
+// can read is left unmapped for its depth. Mapping matters beyond speed: MuPDF 1.21's walk from the
+// root loses the first 8 nodes it has passed once it has passed more than 8 (pdf_mark_list_push
+// does not copy them when its list grows) and then sees a cycle in a deep tree at random.
 constexpr std::size_t MAX_PAGE_TREE_DEPTH = 128;
 
 // The page objects' numbers in page order, by one walk of the page tree, when the tree is one
@@ -78,11 +81,13 @@ constexpr std::size_t MAX_PAGE_TREE_DEPTH = 128;
 // (MuPDF fills the map up to the root's /Count without checking that it found them all). Empty
 // for any other tree, a cycle included (it never ends within the depth). The /Pages nodes met
 // are kept in `nodes` (held; the caller drops them).
-std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count, std::vector<Kept>& nodes) {
+std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count,
+                                std::vector<Kept>& nodes) {
   int objects = 0;
   if (count <= 0 || try_xref_len(ctx, pdf, &objects) != 0 || count > objects) return {};
   const auto wanted = static_cast<std::size_t>(count);
-  const std::size_t max_nodes = 2 * wanted + MAX_PAGE_TREE_DEPTH;  // bounds the walk of a shared subtree
+  const std::size_t max_nodes =
+      2 * wanted + MAX_PAGE_TREE_DEPTH;  // bounds the walk of a shared subtree
 
   struct Frame {
     Kept kids;
@@ -111,7 +116,8 @@ std::vector<int> walk_page_tree(fz_context* ctx, pdf_document* pdf, int count, s
     if (failed != 0) return {};
     if (node.kind == TreeNode::page && node.num > 0 && pages.size() < wanted) {
       pages.push_back(node.num);
-    } else if (node.kind == TreeNode::pages && path.size() < MAX_PAGE_TREE_DEPTH && nodes.size() <= max_nodes) {
+    } else if (node.kind == TreeNode::pages && path.size() < MAX_PAGE_TREE_DEPTH &&
+               nodes.size() <= max_nodes) {
       path.push_back({std::move(kids), node.kid_count, 0});
     } else {
       return {};
@@ -147,7 +153,9 @@ int try_page_object(fz_context* ctx, fz_document* doc, int num, pdf_obj** obj, i
     *obj = pdf_load_object(ctx, reinterpret_cast<pdf_document*>(doc), num);
     *refs = pdf_obj_refs(ctx, *obj);
   }
-  fz_catch(ctx) { failed = 1; }
+  fz_catch(ctx) {
+    failed = 1;
+  }
   return failed;
 }
 
@@ -164,7 +172,9 @@ int clearing_interval(fz_context* ctx, fz_document* doc) {
 }
 
 void clear_cached_objects(fz_context* ctx, fz_document* doc) noexcept {
-  fz_try(ctx) { pdf_clear_xref(ctx, pdf_specifics(ctx, doc)); }
+  fz_try(ctx) {
+    pdf_clear_xref(ctx, pdf_specifics(ctx, doc));
+  }
   fz_catch(ctx) {}  // nothing was let go; the next page reads as before
 }
 

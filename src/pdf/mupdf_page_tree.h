@@ -14,9 +14,9 @@ namespace form26as::pdf {
 
 // Loads MuPDF's page map, so that finding page n is one step instead of a walk along the page
 // tree from its start (which made a document of n pages take time in n^2: 100,000 pages took
-// minutes). Only for a tree one walk of it shows MuPDF can map (below), and only when MuPDF's map holds the same pages;
-// otherwise pages are found by the walk from the root as before. Returns the page objects'
-// numbers when the map is loaded (pdf_drop_page_tree must then follow), else nothing.
+// minutes). Only for a tree one walk of it shows MuPDF can map (below), and only when MuPDF's map
+// holds the same pages; otherwise pages are found by the walk from the root as before. Returns the
+// page objects' numbers when the map is loaded (pdf_drop_page_tree must then follow), else nothing.
 // The tree's /Pages nodes go to `nodes`, held (the caller drops them): pages look their inherited
 // entries up there, and a node let go with the cached objects would be parsed again, its whole
 // list of kids with it.

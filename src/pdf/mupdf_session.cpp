@@ -43,7 +43,9 @@ void on_warning(void* user, const char* message) {
   if (mentions(message, LOST_CONTENT_WARNINGS)) ++reports->lost_content;
 }
 
-void on_error(void* user, const char*) { ++static_cast<Reports*>(user)->errors; }  // nothing printed
+void on_error(void* user, const char*) {
+  ++static_cast<Reports*>(user)->errors;
+}  // nothing printed
 
 // A path given in UTF-8 (as MuPDF takes it), whatever the system's narrow encoding.
 std::filesystem::path utf8_path(const std::string& path) {
@@ -70,7 +72,9 @@ void check_file(const std::string& utf8, const std::string& name) {
 
 }  // namespace
 
-void throw_damaged(const std::string& name) { throw DamagedPdf(FailureReason::damaged, name); }
+void throw_damaged(const std::string& name) {
+  throw DamagedPdf(FailureReason::damaged, name);
+}
 
 bool repaired(Session& s) {
   if (s.reports.repaired) return true;
@@ -78,7 +82,9 @@ bool repaired(Session& s) {
   return pdf != nullptr && pdf_was_repaired(s.ctx, pdf);
 }
 
-bool repair_lost_content(Session& s) { return repaired(s) && !s.repair_recovered_pages; }
+bool repair_lost_content(Session& s) {
+  return repaired(s) && !s.repair_recovered_pages;
+}
 
 void SessionDeleter::operator()(Session* session) const noexcept {
   if (session == nullptr) return;
@@ -114,7 +120,8 @@ SessionPtr open_session(const std::string& path, const std::string* password) {
   const int needs = try_needs_password(s->ctx, s->doc);
   if (needs < 0) throw_damaged(name);
   if (needs == 1) {
-    if (!password || password->empty()) throw PasswordRequired(FailureReason::password_required, name);
+    if (!password || password->empty())
+      throw PasswordRequired(FailureReason::password_required, name);
     const int accepted = try_authenticate(s->ctx, s->doc, password->c_str());
     if (accepted < 0) throw_damaged(name);
     if (accepted == 0) throw WrongPassword(FailureReason::wrong_password, name);
@@ -131,7 +138,8 @@ SessionPtr open_session(const std::string& path, const std::string* password) {
 
 int session_page_count(Session& s) {
   int count = 0;
-  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repair_lost_content(s) || s.reports.lost_content != 0)
+  if (try_count_pages(s.ctx, s.doc, &count) != 0 || repair_lost_content(s) ||
+      s.reports.lost_content != 0)
     throw_damaged(s.name);
   return count;
 }

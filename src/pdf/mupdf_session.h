@@ -20,9 +20,9 @@ namespace form26as::pdf {
 // stream read up to a broken byte, a page object that is not a page); those recoveries are
 // reported only here, and each of them means lost content.
 struct Reports {
-  bool repaired = false;     // the file's structure had to be rebuilt
-  int errors = 0;            // errors raised inside MuPDF, caught there or not
-  int lost_content = 0;      // warnings that say content was skipped
+  bool repaired = false;  // the file's structure had to be rebuilt
+  int errors = 0;         // errors raised inside MuPDF, caught there or not
+  int lost_content = 0;   // warnings that say content was skipped
 };
 
 struct Session {

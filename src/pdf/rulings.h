@@ -12,7 +12,8 @@ namespace form26as::pdf {
 // horizontal nor vertical (a slant of up to 1 pt is taken as straight) or has no length.
 std::optional<Ruling> ruling_from_segment(Point a, Point b);
 
-// The rulings of a drawn rectangle: one line when it is thinner than THIN_RECT, else its four edges.
+// The rulings of a drawn rectangle: one line when it is thinner than THIN_RECT, else its four
+// edges.
 void rulings_from_rect(Rect r, std::vector<Ruling>& out);
 
 // Snaps rulings that lie within SNAP_TOLERANCE of each other onto one position (their mean; a

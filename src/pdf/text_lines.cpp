@@ -1,18 +1,22 @@
 #include "pdf/text_lines.h"
 
-#include "text/text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+#include "text/text.h"
 
 namespace form26as::pdf {
 namespace {
 
 constexpr double LINE_BAND = 0.45;  // share of the taller height within which centres match
 
-double centre_y(const Glyph& g) { return (g.box.top + g.box.bottom) / 2; }
-double height(const Glyph& g) { return g.box.bottom - g.box.top; }
+double centre_y(const Glyph& g) {
+  return (g.box.top + g.box.bottom) / 2;
+}
+double height(const Glyph& g) {
+  return g.box.bottom - g.box.top;
+}
 
 bool is_space(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\u00A0' || (c >= U'\u2000' && c <= U'\u200A') ||
@@ -24,8 +28,9 @@ bool is_space(char32_t c) {
 std::vector<std::size_t> order_by_centre(const std::vector<Glyph>& glyphs) {
   std::vector<std::size_t> order(glyphs.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return centre_y(glyphs[a]) < centre_y(glyphs[b]); });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return centre_y(glyphs[a]) < centre_y(glyphs[b]);
+  });
   return order;
 }
 
@@ -35,10 +40,14 @@ namespace {
 // emit(first, last, top) for each line's index range.
 template <class Emit>
 void for_each_line(const std::vector<Glyph>& glyphs, std::span<std::size_t> order, Emit&& emit) {
-  auto by_centre = [&](std::size_t a, std::size_t b) { return centre_y(glyphs[a]) < centre_y(glyphs[b]); };
+  auto by_centre = [&](std::size_t a, std::size_t b) {
+    return centre_y(glyphs[a]) < centre_y(glyphs[b]);
+  };
   if (!std::is_sorted(order.begin(), order.end(), by_centre))
     std::stable_sort(order.begin(), order.end(), by_centre);
-  auto by_left = [&](std::size_t a, std::size_t b) { return glyphs[a].box.left < glyphs[b].box.left; };
+  auto by_left = [&](std::size_t a, std::size_t b) {
+    return glyphs[a].box.left < glyphs[b].box.left;
+  };
   auto finish = [&](std::size_t first, std::size_t last, double top) {
     const auto b = order.begin() + static_cast<std::ptrdiff_t>(first);
     const auto e = order.begin() + static_cast<std::ptrdiff_t>(last);
@@ -68,7 +77,8 @@ void for_each_line(const std::vector<Glyph>& glyphs, std::span<std::size_t> orde
   if (!order.empty()) finish(first, order.size(), top);
 }
 
-void append_line(std::string& out, const std::vector<Glyph>& glyphs, std::span<const std::size_t> line) {
+void append_line(std::string& out, const std::vector<Glyph>& glyphs,
+                 std::span<const std::size_t> line) {
   const Glyph* prev = nullptr;
   for (std::size_t i : line) {
     const Glyph& g = glyphs[i];
@@ -90,7 +100,8 @@ std::vector<TextLine> text_lines(const std::vector<Glyph>& glyphs, std::span<std
   for_each_line(glyphs, order, [&](std::size_t first, std::size_t last, double top) {
     TextLine line;
     line.top = top;
-    append_line(line.text, glyphs, std::span<const std::size_t>(order.data() + first, last - first));
+    append_line(line.text, glyphs,
+                std::span<const std::size_t>(order.data() + first, last - first));
     lines.push_back(std::move(line));
   });
   return lines;

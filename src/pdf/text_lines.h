@@ -31,5 +31,4 @@ std::vector<TextLine> text_lines(const std::vector<Glyph>& glyphs, std::span<std
 // The text of a block of glyphs (indices, reordered in place): its lines joined by '\n'.
 std::string block_text(const std::vector<Glyph>& glyphs, std::span<std::size_t> subset);
 
-
 }  // namespace form26as::pdf

@@ -1,7 +1,6 @@
-#include "reader/reader.h"
-
 #include <algorithm>
 
+#include "reader/reader.h"
 #include "statement/cells.h"
 #include "statement/details.h"
 #include "statement/headings.h"
@@ -55,7 +54,8 @@ Meta header_details(const pdf::Page& first_page, const Layout& layout) {
       for (std::size_t i = 0; i < row.size(); ++i) {
         if (!row[i]) continue;
         for (const auto& [label, key] : HEADER_LABELS) {
-          if (*row[i] == label) meta[std::string(key)] = i + 1 < row.size() ? row[i + 1] : std::nullopt;
+          if (*row[i] == label)
+            meta[std::string(key)] = i + 1 < row.size() ? row[i + 1] : std::nullopt;
         }
       }
     }

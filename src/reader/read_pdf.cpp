@@ -16,7 +16,8 @@ StatementHeader read_statement(const std::string& path, const std::optional<std:
   pdf::for_each_page(path, options, [&](pdf::Page&& page, int page_count) {
     walk_page(page, state, page_rows);
     // The details stand above the first heading of the layout the first page decided.
-    if (pages_read == 0) header.meta = header_details(page, state.layout ? *state.layout : NUMBERED);
+    if (pages_read == 0)
+      header.meta = header_details(page, state.layout ? *state.layout : NUMBERED);
     for (auto& [id, rows] : page_rows) on_rows(id, std::move(rows));
     page_rows.clear();
     ++pages_read;

@@ -59,9 +59,9 @@ using PageRows = std::function<void(const std::string& part_id, std::vector<RawR
 // What reading gives besides the rows.
 struct StatementHeader {
   const Layout* layout = &NUMBERED;  // the statement's layout (numbered when it has no heading)
-  Meta meta;                          // its header details
-  std::size_t headings = 0;           // part heading lines found: none means no statement
-  StatusLegend legend;                // its legend of booking statuses; empty when not printed
+  Meta meta;                         // its header details
+  std::size_t headings = 0;          // part heading lines found: none means no statement
+  StatusLegend legend;               // its legend of booking statuses; empty when not printed
 };
 
 // Opens the statement, reads every page and hands each page's part rows to on_rows as soon as the

@@ -155,10 +155,16 @@ std::string sheet_name(const PartSpec& part) {
   return "Part " + std::string(part.id);
 }
 
-std::string_view nature_or_info(const PartSpec& part) { return part.nature.value_or(INFO); }
+std::string_view nature_or_info(const PartSpec& part) {
+  return part.nature.value_or(INFO);
+}
 
-bool is_flat(const PartSpec& part) { return part.reading != Reading::nested; }
+bool is_flat(const PartSpec& part) {
+  return part.reading != Reading::nested;
+}
 
-bool is_credit(const PartSpec& part) { return part.nature == CREDIT; }
+bool is_credit(const PartSpec& part) {
+  return part.nature == CREDIT;
+}
 
 }  // namespace form26as

@@ -15,9 +15,10 @@ namespace form26as {
 
 // How a part's table is read.
 enum class Reading {
-  nested,  // party header, party row, transaction header, transactions, again for the next party
-  flat,    // one header row, then one record per row (a header that names a party is skipped)
-  listing, // flat, but a row whose first cell is "Sr. No." is the header even when it names someone
+  nested,   // party header, party row, transaction header, transactions, again for the next party
+  flat,     // one header row, then one record per row (a header that names a party is skipped)
+  listing,  // flat, but a row whose first cell is "Sr. No." is the header even when it names
+            // someone
 };
 
 // What the on-screen summary shows as a part's total.
@@ -40,7 +41,8 @@ struct Itemized {
 struct PartSpec {
   std::string_view id = {};  // "I", "VI", …: its sheet (sheet_name), Index and summary rows
   std::string_view description = {};  // shown to people exactly as written
-  std::optional<std::string_view> nature = std::nullopt;  // "Credit", "Default payable", …; none for most
+  std::optional<std::string_view> nature =
+      std::nullopt;  // "Credit", "Default payable", …; none for most
   Reading reading = Reading::nested;
   SummaryTotal total = SummaryTotal::deposited;
   // A flat part nested in two levels (financial year, then TAN under it) names the column that

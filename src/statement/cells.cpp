@@ -84,7 +84,9 @@ bool is_int_like(std::string_view text) {
   return true;
 }
 
-bool match_numeric(std::string_view text) { return scan_numeric(text, nullptr); }
+bool match_numeric(std::string_view text) {
+  return scan_numeric(text, nullptr);
+}
 
 namespace {
 
@@ -139,7 +141,8 @@ Value to_number(const Value& value) {
     if (nonzero_integer_part) return value;
     return ascii[0] == '-' ? -0.0 : 0.0;
   }
-  if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(result)) return value;
+  if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(result))
+    return value;
   return result;
 }
 

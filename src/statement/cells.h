@@ -17,7 +17,8 @@ namespace form26as {
 // match_numeric, which implements exactly this pattern.
 inline constexpr std::string_view NUMERIC = R"(-?\p{Nd}+(?:\.\p{Nd}+)?)";
 
-// Normalises a cell: every run of whitespace becomes one space, ends are trimmed; absent stays absent.
+// Normalises a cell: every run of whitespace becomes one space, ends are trimmed; absent stays
+// absent.
 Cell clean(const Cell& cell);
 
 // Yes when text, with its commas deleted, is an optional "-" followed by one or more digits.

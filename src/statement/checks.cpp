@@ -17,7 +17,8 @@ constexpr std::string_view TOTAL = "total";
 // same label. Empty when none does.
 std::string paired_column(const std::string& party_col, const CompressedRow& txn_cols) {
   const std::string key = label_key(party_col);
-  const std::string without_total = key.starts_with(TOTAL) ? key.substr(TOTAL.size()) : std::string();
+  const std::string without_total =
+      key.starts_with(TOTAL) ? key.substr(TOTAL.size()) : std::string();
   for (const std::string& col : txn_cols) {
     const std::string k = label_key(col);
     if (k == key || (!without_total.empty() && k == without_total)) return col;
@@ -44,14 +45,18 @@ std::optional<std::int64_t> serial_of(const Record& record) {
   return static_cast<std::int64_t>(*v);
 }
 
-bool same_to_the_paisa(double a, double b) { return std::llround(a * 100) == std::llround(b * 100); }
+bool same_to_the_paisa(double a, double b) {
+  return std::llround(a * 100) == std::llround(b * 100);
+}
 
 std::string text_of(const Value& v) {
   const auto* t = std::get_if<std::string>(&v);
   return t ? *t : std::string();
 }
 
-bool is_flat(const PartChecks& c) { return is_flat(*c.part); }
+bool is_flat(const PartChecks& c) {
+  return is_flat(*c.part);
+}
 
 // The name a failure gives the current upper-level record: a party's name, or a year.
 std::string upper_name(const PartChecks& c) {
@@ -63,7 +68,8 @@ std::string upper_name(const PartChecks& c) {
   return text_of(pick(*c.upper, c.words->name));
 }
 
-CheckFailure failure(const PartChecks& c, std::string what, std::optional<double> printed, std::optional<double> read) {
+CheckFailure failure(const PartChecks& c, std::string what, std::optional<double> printed,
+                     std::optional<double> read) {
   CheckFailure f;
   f.part = std::string(c.part->id);
   f.party = upper_name(c);
@@ -79,10 +85,12 @@ CheckFailure failure(const PartChecks& c, std::string what, std::optional<double
 // pair with its TAN rows' columns of the same label.
 // Works the pairing out once for each new pair of headers; statements repeat their headers for
 // every party, so this runs a handful of times per part.
-const PartChecks::Pairing& pairing_of(PartChecks& c, const Record& upper, const CompressedRow& lower_cols) {
+const PartChecks::Pairing& pairing_of(PartChecks& c, const Record& upper,
+                                      const CompressedRow& lower_cols) {
   PartChecks::Pairing& p = c.pairing;
   bool same = p.lower_cols == lower_cols && p.upper_cols.size() == upper.entries.size();
-  for (std::size_t i = 0; same && i < upper.entries.size(); ++i) same = p.upper_cols[i] == upper.entries[i].first;
+  for (std::size_t i = 0; same && i < upper.entries.size(); ++i)
+    same = p.upper_cols[i] == upper.entries[i].first;
   if (same) return p;
   p = {};
   p.lower_cols = lower_cols;
@@ -140,8 +148,9 @@ void take_serial(const PartChecks& c, const Record& record, std::int64_t& next,
                  std::optional<CheckFailure>& first_break, const char* what) {
   const std::optional<std::int64_t> sr = serial_of(record);
   if (!first_break && sr != next) {
-    first_break = failure(c, what, sr ? std::optional<double>(static_cast<double>(*sr)) : std::nullopt,
-                          static_cast<double>(next));
+    first_break =
+        failure(c, what, sr ? std::optional<double>(static_cast<double>(*sr)) : std::nullopt,
+                static_cast<double>(next));
   }
   next = sr ? *sr + 1 : next + 1;
 }
@@ -152,9 +161,11 @@ void finish_upper(PartChecks& c) {
   for (std::size_t i = 0; i < c.pairs.size(); ++i) {
     const double printed = *real_at(*c.upper, c.pairs[i].first);
     const bool passed = same_to_the_paisa(printed, c.sums[i]);
-    record_check(c.checks, passed, passed ? CheckFailure{} : failure(c, c.pairs[i].second, printed, c.sums[i]));
+    record_check(c.checks, passed,
+                 passed ? CheckFailure{} : failure(c, c.pairs[i].second, printed, c.sums[i]));
   }
-  if (c.next_lower > 1 || c.lower_break) record_check(c.checks, !c.lower_break, c.lower_break.value_or(CheckFailure{}));
+  if (c.next_lower > 1 || c.lower_break)
+    record_check(c.checks, !c.lower_break, c.lower_break.value_or(CheckFailure{}));
   c.upper.reset();
   c.pairs.clear();
   c.sums.clear();
@@ -169,10 +180,12 @@ void start_upper(PartChecks& c, const Record& record, const PartParser& parser) 
   c.lower_break.reset();
   if (!is_flat(c) && !record.entries.empty()) {
     const CompressedRow no_cols;
-    for (const std::string& key : pairing_of(c, record, parser.txn_cols ? *parser.txn_cols : no_cols).totals) {
+    for (const std::string& key :
+         pairing_of(c, record, parser.txn_cols ? *parser.txn_cols : no_cols).totals) {
       const std::optional<double> v = real_at(record, key);
       if (!v) continue;
-      auto it = std::find_if(c.party_totals.begin(), c.party_totals.end(), [&](const auto& t) { return t.first == key; });
+      auto it = std::find_if(c.party_totals.begin(), c.party_totals.end(),
+                             [&](const auto& t) { return t.first == key; });
       if (it == c.party_totals.end()) {
         c.party_totals.emplace_back(key, *v);
       } else {
@@ -189,7 +202,8 @@ void check_gross(PartChecks& c, const Record& gross) {
     const std::string& key = entry.first;
     const std::optional<double> printed = real_of(entry.second);
     if (!printed) continue;
-    auto it = std::find_if(c.party_totals.begin(), c.party_totals.end(), [&](const auto& t) { return t.first == key; });
+    auto it = std::find_if(c.party_totals.begin(), c.party_totals.end(),
+                           [&](const auto& t) { return t.first == key; });
     const double read = it == c.party_totals.end() ? 0.0 : it->second;
     CheckFailure f;
     f.part = std::string(c.part->id);
@@ -221,15 +235,17 @@ void merge_checks(Checks& checks, const Checks& other) {
 Checks check_document(std::size_t headings_found) {
   Checks checks;
   CheckFailure f;
-  f.what = "no part heading found: the file does not look like an Annual Tax Statement, or has a "
-           "layout this version does not read";
+  f.what =
+      "no part heading found: the file does not look like an Annual Tax Statement, or has a "
+      "layout this version does not read";
   record_check(checks, headings_found > 0, std::move(f));
   return checks;
 }
 
 std::string checks_line(const Checks& checks) {
   if (checks.failed == 0) return "Checks: " + std::to_string(checks.made) + " passed";
-  return "Checks: " + std::to_string(checks.failed) + " of " + std::to_string(checks.made) + " failed";
+  return "Checks: " + std::to_string(checks.failed) + " of " + std::to_string(checks.made) +
+         " failed";
 }
 
 PartChecks start_part_checks(const PartSpec& part, const ColumnWords& words) {
@@ -244,8 +260,9 @@ void check_record(PartChecks& c, Made made, const Record& record, const PartPars
     check_gross(c, record);
     return;
   }
-  const bool upper = is_flat(c) ? made == Made::transaction && is_upper_row(record, c.part->nested_by)
-                                : made == Made::party;
+  const bool upper = is_flat(c)
+                         ? made == Made::transaction && is_upper_row(record, c.part->nested_by)
+                         : made == Made::party;
   if (upper) {
     start_upper(c, record, parser);
     return;
@@ -269,7 +286,8 @@ void check_record(PartChecks& c, Made made, const Record& record, const PartPars
 
 void finish_part_checks(PartChecks& c) {
   finish_upper(c);
-  if (c.next_upper > 1 || c.upper_break) record_check(c.checks, !c.upper_break, c.upper_break.value_or(CheckFailure{}));
+  if (c.next_upper > 1 || c.upper_break)
+    record_check(c.checks, !c.upper_break, c.upper_break.value_or(CheckFailure{}));
 }
 
 std::string describe(const CheckFailure& f) {

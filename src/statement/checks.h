@@ -27,9 +27,10 @@ struct CheckFailure {
   std::string part = {};                // the part's id; empty for the document as a whole
   std::string party = {};               // the party's name; empty when the check concerns no party
   std::optional<std::int64_t> sr = {};  // the party's serial number, when it has one
-  std::string what = {};                // what was compared: a column, "Sr. No. …", "transaction header …"
-  std::optional<double> printed = {};   // the figure the statement prints (a serial: the one printed)
-  std::optional<double> read = {};      // the figure read (a serial: the one expected)
+  std::string what = {};  // what was compared: a column, "Sr. No. …", "transaction header …"
+  std::optional<double> printed =
+      {};                           // the figure the statement prints (a serial: the one printed)
+  std::optional<double> read = {};  // the figure read (a serial: the one expected)
 };
 
 // The failures kept in full; beyond them only the count grows, so a statement whose every party

@@ -16,7 +16,7 @@ inline constexpr std::string_view DATE_KEY = "Data updated till";
 inline constexpr std::string_view ADDRESS_KEY = "Address";
 
 // The order in which the details are listed (the Index sheet).
-inline constexpr std::array<std::string_view, 6> DETAIL_KEYS = {NAME_KEY, PAN_KEY, FY_KEY,
+inline constexpr std::array<std::string_view, 6> DETAIL_KEYS = {NAME_KEY, PAN_KEY,  FY_KEY,
                                                                 AY_KEY,   DATE_KEY, ADDRESS_KEY};
 
 // The label texts of the first page's header table, and the key of the detail each one names:

@@ -14,12 +14,15 @@ std::u32string decode(std::string_view text) {
 
 // Letters and digits of every script, and the underscore.
 bool is_word_char(char32_t c) {
-  if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
-                       (c >= U'0' && c <= U'9') || c == U'_';
+  if (c < 0x80)
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
+           c == U'_';
   return is_letter(c) || digit_value(c) >= 0;
 }
 
-bool is_roman(char32_t c) { return c == U'I' || c == U'V' || c == U'X'; }
+bool is_roman(char32_t c) {
+  return c == U'I' || c == U'V' || c == U'X';
+}
 
 }  // namespace
 

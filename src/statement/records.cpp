@@ -27,7 +27,8 @@ PartSource memory_source(const PartRows& part_rows) {
     auto it = part_rows.find(part_id);
     if (it == part_rows.end()) return [] { return static_cast<const RawRow*>(nullptr); };
     const std::vector<RawRow>* rows = &it->second;
-    return [rows, i = std::size_t{0}]() mutable { return i < rows->size() ? &(*rows)[i++] : nullptr; };
+    return
+        [rows, i = std::size_t{0}]() mutable { return i < rows->size() ? &(*rows)[i++] : nullptr; };
   };
 }
 

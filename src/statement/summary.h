@@ -17,8 +17,8 @@ struct SummaryRow {
   std::string desc;                                 // the part's description
   std::variant<std::int64_t, std::string> parties;  // count, or "-" for a flat part
   std::int64_t rows = 0;                            // transaction records
-  Value total;                                      // a real number; defaults: number, text or absent
-  std::string nature;                               // the part's nature, or "Info"
+  Value total;         // a real number; defaults: number, text or absent
+  std::string nature;  // the part's nature, or "Info"
 };
 
 // The summary rows of the parts that hold records, in the layout's order: a flat part shows "-"

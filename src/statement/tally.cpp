@@ -16,7 +16,6 @@ Value first_under(const Record& record, std::string_view phrase) {
   return Absent{};
 }
 
-
 // The defaults part's total, built as its rows go by: the sum of the numbers of its upper-level
 // rows, or, when the first row's total is no number (a text such as NIL, or no such column), that
 // first value as it stands. A part whose records never fill the upper column counts every row.
@@ -85,10 +84,18 @@ PartTally tally_part(const PartSource& source, const Layout& layout, const PartS
     if (each_transaction) each_transaction(record);
   }
   switch (part.total) {
-    case SummaryTotal::deposited: tally.total = tally.sums.deposited; break;
-    case SummaryTotal::defaults: tally.total = defaults.result(); break;
-    case SummaryTotal::total_tax: tally.total = total_tax; break;
-    case SummaryTotal::none: tally.total = Absent{}; break;
+    case SummaryTotal::deposited:
+      tally.total = tally.sums.deposited;
+      break;
+    case SummaryTotal::defaults:
+      tally.total = defaults.result();
+      break;
+    case SummaryTotal::total_tax:
+      tally.total = total_tax;
+      break;
+    case SummaryTotal::none:
+      tally.total = Absent{};
+      break;
   }
   finish_part_checks(checks);
   tally.checks = std::move(checks.checks);
@@ -97,13 +104,15 @@ PartTally tally_part(const PartSource& source, const Layout& layout, const PartS
 
 }  // namespace
 
-Tally tally_statement(const Layout& layout, const PartSource& source,
-                      const std::function<void(std::size_t part, const Record& transaction)>& each_transaction) {
+Tally tally_statement(
+    const Layout& layout, const PartSource& source,
+    const std::function<void(std::size_t part, const Record& transaction)>& each_transaction) {
   Tally tally{&layout, {}, 0.0};
   tally.parts.reserve(layout.parts.size());
   for (std::size_t k = 0; k < layout.parts.size(); ++k) {
     std::function<void(const Record&)> each;
-    if (each_transaction) each = [&each_transaction, k](const Record& txn) { each_transaction(k, txn); };
+    if (each_transaction)
+      each = [&each_transaction, k](const Record& txn) { each_transaction(k, txn); };
     tally.parts.push_back(tally_part(source, layout, layout.parts[k], each, tally.credit_rows));
   }
   return tally;
@@ -121,7 +130,9 @@ Checks statement_checks(const Checks& document, const Tally& tally) {
   return checks;
 }
 
-bool has_records(const PartTally& part) { return part.parties > 0 || part.transactions > 0; }
+bool has_records(const PartTally& part) {
+  return part.parties > 0 || part.transactions > 0;
+}
 
 double credit_total(const Tally& tally) {
   double credit = 0.0;

@@ -29,7 +29,7 @@ struct PartTally {
   // The transactions listed under each party, in party order (parties that share a name, such
   // as a bank's branches, are counted apart).
   std::vector<std::int64_t> party_transactions;
-  Value total;  // what the summary shows as the part's total (see SummaryTotal)
+  Value total;    // what the summary shows as the part's total (see SummaryTotal)
   Checks checks;  // the part checked against its own printed totals and serial numbers
 };
 
@@ -58,8 +58,9 @@ Checks statement_checks(const Checks& document, const Tally& tally);
 //
 //   Tally tally = tally_statement(layout, memory_source(rows));
 //   double credit = credit_total(tally);
-Tally tally_statement(const Layout& layout, const PartSource& source,
-                      const std::function<void(std::size_t part, const Record& transaction)>& each_transaction = {});
+Tally tally_statement(
+    const Layout& layout, const PartSource& source,
+    const std::function<void(std::size_t part, const Record& transaction)>& each_transaction = {});
 
 // Whether the part holds any record; the Index sheet and the summary list only those.
 bool has_records(const PartTally& part);

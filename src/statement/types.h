@@ -22,8 +22,8 @@ using Cell = std::optional<std::string>;
 // One table row as the PDF layer delivered it, absent cells left in place.
 using RawRow = std::vector<Cell>;
 
-// A value downstream of the reader: absent, text, real number (an amount) or whole number (a count).
-// The four kinds never mix: only real numbers are formatted, right-aligned and totalled.
+// A value downstream of the reader: absent, text, real number (an amount) or whole number (a
+// count). The four kinds never mix: only real numbers are formatted, right-aligned and totalled.
 using Absent = std::monostate;
 using Value = std::variant<Absent, std::string, double, std::int64_t>;
 
@@ -66,10 +66,18 @@ const Value* record_find(const Record& record, std::string_view key);
 Record make_record(std::vector<std::pair<std::string, Value>> pairs);
 
 // Value kind tests and accessors.
-inline bool is_absent(const Value& v) { return std::holds_alternative<Absent>(v); }
-inline bool is_text(const Value& v) { return std::holds_alternative<std::string>(v); }
-inline bool is_real(const Value& v) { return std::holds_alternative<double>(v); }
-inline bool is_whole(const Value& v) { return std::holds_alternative<std::int64_t>(v); }
+inline bool is_absent(const Value& v) {
+  return std::holds_alternative<Absent>(v);
+}
+inline bool is_text(const Value& v) {
+  return std::holds_alternative<std::string>(v);
+}
+inline bool is_real(const Value& v) {
+  return std::holds_alternative<double>(v);
+}
+inline bool is_whole(const Value& v) {
+  return std::holds_alternative<std::int64_t>(v);
+}
 
 // Part id -> the cleaned table rows gathered under that part, in gathering order.
 using PartRows = std::map<std::string, std::vector<RawRow>>;

@@ -41,22 +41,23 @@ std::string not_final_text(const std::vector<StatusTotal>& status) {
   const NotFinal sum = not_final(status);
   return inr(sum.deposited) + " of the credit, in " + std::to_string(sum.transactions) +
          (sum.transactions == 1 ? " transaction" : " transactions") +
-         ", is not yet booked final (status " + letters +
-         "): it may be refused when you file.\n\n";
+         ", is not yet booked final (status " + letters + "): it may be refused when you file.\n\n";
 }
 
 }  // namespace
 
 std::string success_text(const ConversionResult& r, const std::string& out_path) {
   const Meta& meta = r.meta;
-  std::string text = "Excel created successfully.\n"
-                     "\n"
-                     "Assessee: " +
-                     detail_text(meta, NAME_KEY) + "\n" + "PAN: " + detail_text(meta, PAN_KEY) +
-                     "   FY: " + detail_text(meta, FY_KEY) + "\n" + std::string(r.layout->credit_short) + " " +
-                     inr(r.credit) + "\n\n" + not_final_text(r.status);
+  std::string text =
+      "Excel created successfully.\n"
+      "\n"
+      "Assessee: " +
+      detail_text(meta, NAME_KEY) + "\n" + "PAN: " + detail_text(meta, PAN_KEY) +
+      "   FY: " + detail_text(meta, FY_KEY) + "\n" + std::string(r.layout->credit_short) + " " +
+      inr(r.credit) + "\n\n" + not_final_text(r.status);
   if (r.checks.failed > 0) {
-    text += checks_line(r.checks) + ": some figures do not add up to the statement's own totals. "
+    text += checks_line(r.checks) +
+            ": some figures do not add up to the statement's own totals. "
             "They are listed on the Index sheet; check them against the statement before you rely "
             "on them.\n\n";
   }

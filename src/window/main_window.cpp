@@ -185,7 +185,8 @@ void MainWindow::show_result(const RunPoll& done) {
   // Figures that do not add up are a warning, not a plain success.
   const bool checks_failed = done.result.checks.failed > 0;
   const bool open = (checks_failed ? services_.done_warning : services_.done_info)(
-      this, checks_failed ? QStringLiteral("Converted, but checks failed") : QStringLiteral("Success"),
+      this,
+      checks_failed ? QStringLiteral("Converted, but checks failed") : QStringLiteral("Success"),
       qt_text(success_text(done.result, done.out_path)));
   if (!open) return;
   const QString book = qt_text(done.out_path);

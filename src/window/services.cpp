@@ -1,5 +1,7 @@
 #include "window/services.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -9,7 +11,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <cstddef>
-#include <string.h>  // explicit_bzero
 
 #include "conversion/texts.h"
 #include "window/look.h"

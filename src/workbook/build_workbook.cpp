@@ -46,9 +46,13 @@ void write_part_sheet(XlsxBook& book, const Layout& layout, const PartSource& so
   finish_sheet(stream, std::move(sheet));
 }
 
-bool is_nested(const PartTally& part) { return !is_flat(*part.part); }
+bool is_nested(const PartTally& part) {
+  return !is_flat(*part.part);
+}
 
-bool is_credit_nested(const PartTally& part) { return is_credit(*part.part) && is_nested(part); }
+bool is_credit_nested(const PartTally& part) {
+  return is_credit(*part.part) && is_nested(part);
+}
 
 // A sheet written in batches of rows as its reading goes.
 struct StreamedSheet {
@@ -92,9 +96,12 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
   ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, tally.credit_rows,
                                               consolidated->rows_done());
   std::optional<TableWriter> by_quarter;
-  if (quarters) by_quarter = start_quarter_sheet(quarters->sheet, credit_parties, views.fy_start, quarters->rows_done());
+  if (quarters)
+    by_quarter =
+        start_quarter_sheet(quarters->sheet, credit_parties, views.fy_start, quarters->rows_done());
   auto fewer = [&book]() {
-    return WorkbookError("cannot write " + book.target + ": the parts gave fewer parties on their last reading");
+    return WorkbookError("cannot write " + book.target +
+                         ": the parts gave fewer parties on their last reading");
   };
   for (const PartTally& part : tally.parts) {
     if (!is_nested(part)) continue;
@@ -104,7 +111,8 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
       PartyQuarters party;
       for (std::size_t i = 0; i < count; ++i) {
         if (!next_party_quarters(reader, party)) throw fewer();
-        add_consolidated(cons, consolidated_record(*part.part, party.party, part.party_transactions[i]));
+        add_consolidated(cons,
+                         consolidated_record(*part.part, party.party, part.party_transactions[i]));
         add_party_quarters(*by_quarter, *part.part, party);
       }
     } else {
@@ -148,13 +156,15 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
 
   std::vector<PartColumns> columns(layout.parts.size());
   ViewTally views = start_views(layout, financial_year_start(meta));
-  Tally tally = tally_statement(layout, source, [&columns, &views](std::size_t k, const Record& txn) {
-    add_columns(columns[k], txn);
-    add_transaction(views, k, txn);
-  });
+  Tally tally =
+      tally_statement(layout, source, [&columns, &views](std::size_t k, const Record& txn) {
+        add_columns(columns[k], txn);
+        add_transaction(views, k, txn);
+      });
 
   for (std::size_t k = 0; k < tally.parts.size(); ++k) {
-    if (tally.parts[k].transactions > 0) write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
+    if (tally.parts[k].transactions > 0)
+      write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
   }
   write_party_sheets(book, source, tally, views);
   std::vector<StatusTotal> status = status_totals(views, legend);

@@ -82,8 +82,8 @@ struct BuiltWorkbook {
  * @note `source` must give the same rows at every reading of a part: fewer records fail
  *       (WorkbookError), any other difference goes unnoticed and writes sheets that disagree
  *       with the tally.
- * @note Nothing is left beside the output on failure, and an existing file there stays untouched until
- *       the new one is complete.
+ * @note Nothing is left beside the output on failure, and an existing file there stays untouched
+ * until the new one is complete.
  * @note Only counts and sums stay in memory and sheets go out in batches of rows, so a long
  *       statement needs no more memory than a short one; the time grows with the rows.
  * @note Builds of different workbooks may run at once on different threads; `source` is used

@@ -31,7 +31,8 @@ const std::vector<std::string>& consolidated_headers() {
   return HEADERS;
 }
 
-Record consolidated_record(const PartSpec& part, const PartyLine& party, std::int64_t transactions) {
+Record consolidated_record(const PartSpec& part, const PartyLine& party,
+                           std::int64_t transactions) {
   const Value values[] = {std::string(part.id),
                           std::string(part.nature.value_or("")),
                           party.name,
@@ -51,7 +52,8 @@ ConsolidatedTable start_consolidated(Sheet& sheet, std::size_t count, double cre
                                      const RowsDone& rows_done) {
   const auto& headers = consolidated_headers();
   // The filter covers the header and data rows; it is set before any batch of rows goes out.
-  set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count), static_cast<int>(headers.size())});
+  set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(count),
+                          static_cast<int>(headers.size())});
   return ConsolidatedTable{
       start_table(sheet, HEADER_ROW - 1, headers, count,
                   "CONSOLIDATED  |  one row per deductor / collector across all parts", rows_done),

@@ -10,13 +10,16 @@ namespace form26as {
 
 namespace {
 
-const std::vector<std::string> INDEX_HEADERS = {"Part",     "Description", "Nature",    "Parties",
-                                                "Txn rows", "Total Amount", "Total Tax", "Total Deposited"};
+const std::vector<std::string> INDEX_HEADERS = {"Part",      "Description",    "Nature",
+                                                "Parties",   "Txn rows",       "Total Amount",
+                                                "Total Tax", "Total Deposited"};
 
 // Column widths of the Index sheet, A to H.
 constexpr std::array<double, 8> INDEX_WIDTHS = {17, 52, 20, 16, 16, 16, 16, 16};
 
-Value sum_value(double sum) { return sum == 0.0 ? Value() : Value(sum); }
+Value sum_value(double sum) {
+  return sum == 0.0 ? Value() : Value(sum);
+}
 
 // A row of bordered cells from column A in the given font; amounts right-aligned in NUMFMT.
 template <std::size_t N>
@@ -33,7 +36,8 @@ void write_cells(Sheet& sheet, int row, const std::array<Value, N>& values, cons
   }
 }
 
-const std::vector<std::string> CHECK_HEADERS = {"Part", "Party", "Sr. No.", "Checked", "Printed", "Read"};
+const std::vector<std::string> CHECK_HEADERS = {"Part",    "Party",   "Sr. No.",
+                                                "Checked", "Printed", "Read"};
 
 // The checks' line at row, and below it a row per failed check kept, in red ink.
 void write_checks(Sheet& sheet, int row, const Checks& checks) {
@@ -44,32 +48,37 @@ void write_checks(Sheet& sheet, int row, const Checks& checks) {
   if (checks.failures.empty()) return;
 
   ++row;
-  for (std::size_t j = 0; j < CHECK_HEADERS.size(); ++j) set_value(sheet, row, static_cast<int>(j) + 1, Value(CHECK_HEADERS[j]));
+  for (std::size_t j = 0; j < CHECK_HEADERS.size(); ++j)
+    set_value(sheet, row, static_cast<int>(j) + 1, Value(CHECK_HEADERS[j]));
   style_header(sheet, row, static_cast<int>(CHECK_HEADERS.size()));
   auto number = [](const std::optional<double>& v) { return v ? Value(*v) : Value(); };
   for (const CheckFailure& f : checks.failures) {
     ++row;
     const std::array<Value, 6> values = {
-        Value(f.part), Value(f.party), f.sr ? Value(*f.sr) : Value(), Value(f.what), number(f.printed), number(f.read)};
+        Value(f.part), Value(f.party),    f.sr ? Value(*f.sr) : Value(),
+        Value(f.what), number(f.printed), number(f.read)};
     write_cells(sheet, row, values, failed_font());
   }
   if (checks.failed > checks.failures.size()) {
     ++row;
-    set_value(sheet, row, 2, Value("… and " + std::to_string(checks.failed - checks.failures.size()) +
-                                   " more failed checks, not listed"));
+    set_value(sheet, row, 2,
+              Value("… and " + std::to_string(checks.failed - checks.failures.size()) +
+                    " more failed checks, not listed"));
     set_font(sheet, row, 2, failed_font());
   }
 }
 
 // The header of the booking-status block, by column from A: under the part table's Part,
 // Description, Txn rows and Total Deposited columns.
-const std::array<std::string_view, 8> STATUS_HEADERS = {"Booking Status", "Meaning", "", "", "Transactions", "", "", "Deposited"};
+const std::array<std::string_view, 8> STATUS_HEADERS = {
+    "Booking Status", "Meaning", "", "", "Transactions", "", "", "Deposited"};
 
 // The credit by booking status from row on: a header row, then a row per status. Gives the first
 // row below the block.
 int write_status(Sheet& sheet, int row, const std::vector<StatusTotal>& status) {
   for (std::size_t j = 0; j < STATUS_HEADERS.size(); ++j) {
-    if (!STATUS_HEADERS[j].empty()) set_value(sheet, row, static_cast<int>(j) + 1, Value(std::string(STATUS_HEADERS[j])));
+    if (!STATUS_HEADERS[j].empty())
+      set_value(sheet, row, static_cast<int>(j) + 1, Value(std::string(STATUS_HEADERS[j])));
   }
   style_header(sheet, row, static_cast<int>(STATUS_HEADERS.size()));
   for (const StatusTotal& s : status) {
@@ -92,7 +101,8 @@ double round2(double x) {
   return rounded;
 }
 
-Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks, const std::vector<StatusTotal>& status) {
+Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks,
+                  const std::vector<StatusTotal>& status) {
   Sheet sheet = make_sheet("Index");
 
   merge(sheet, Range{1, 1, 1, 6});
@@ -122,15 +132,14 @@ Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks, co
   for (const PartTally& part : tally.parts) {
     if (!has_records(part)) continue;
     const PartSums& sums = part.sums;
-    const std::array<Value, 8> values = {
-        Value(std::string(part.part->id)),
-        Value(std::string(part.part->description)),
-        Value(std::string(nature_or_info(*part.part))),
-        Value(static_cast<std::int64_t>(part.parties)),
-        Value(static_cast<std::int64_t>(part.transactions)),
-        sum_value(sums.amount),
-        sum_value(sums.tax),
-        sum_value(sums.deposited)};
+    const std::array<Value, 8> values = {Value(std::string(part.part->id)),
+                                         Value(std::string(part.part->description)),
+                                         Value(std::string(nature_or_info(*part.part))),
+                                         Value(static_cast<std::int64_t>(part.parties)),
+                                         Value(static_cast<std::int64_t>(part.transactions)),
+                                         sum_value(sums.amount),
+                                         sum_value(sums.tax),
+                                         sum_value(sums.deposited)};
     write_cells(sheet, row, values, cell_font());
     ++row;
   }
@@ -149,7 +158,8 @@ Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks, co
   if (!status.empty()) below = write_status(sheet, below, status) + 1;
   write_checks(sheet, below, checks);
 
-  for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j) set_column_width(sheet, static_cast<int>(j) + 1, INDEX_WIDTHS[j]);
+  for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j)
+    set_column_width(sheet, static_cast<int>(j) + 1, INDEX_WIDTHS[j]);
   // Only the title repeats: the parts' header row sits below a varying number of details, and the
   // pages after the first (when there are any) hold failed checks, under headers of their own.
   sheet.print.repeat_rows = RepeatRows{1, 1};

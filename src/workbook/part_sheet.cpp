@@ -9,8 +9,8 @@
 namespace form26as {
 
 std::string part_title(const Layout& layout, const PartSpec& part) {
-  return std::string(layout.title_prefix) + std::string(part.id) + "  |  " + std::string(part.description) +
-         "  |  " + std::string(nature_or_info(part));
+  return std::string(layout.title_prefix) + std::string(part.id) + "  |  " +
+         std::string(part.description) + "  |  " + std::string(nature_or_info(part));
 }
 
 void add_columns(PartColumns& columns, const Record& txn) {
@@ -33,8 +33,8 @@ std::vector<std::string> part_headers(const PartColumns& columns) {
   return headers;
 }
 
-Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns, std::size_t count,
-                 const NextRecord& next, const RowsDone& rows_done) {
+Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns,
+                 std::size_t count, const NextRecord& next, const RowsDone& rows_done) {
   const std::vector<std::string> headers = part_headers(columns);
 
   // The entry each column reads. A context column reads the transaction's party, unless a

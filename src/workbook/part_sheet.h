@@ -39,7 +39,7 @@ using NextRecord = std::function<const Record&()>;
 // when given, gets the data rows in batches as they are finished (see write_table), so a long part
 // never sits in memory whole. A part nested by an upper column (PartSpec::nested_by) totals its
 // upper-level rows only. Throws WorkbookError (write_table).
-Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns, std::size_t count,
-                 const NextRecord& next, const RowsDone& rows_done = {});
+Sheet part_sheet(const Layout& layout, const PartSpec& part, const PartColumns& columns,
+                 std::size_t count, const NextRecord& next, const RowsDone& rows_done = {});
 
 }  // namespace form26as

@@ -54,7 +54,8 @@ const SheetCell* find_cell(const Sheet& sheet, int row, int col) {
 }
 
 std::uint32_t intern_style(Sheet& sheet, const Style& style) {
-  auto [it, added] = sheet.style_ids.try_emplace(style, static_cast<std::uint32_t>(sheet.styles.size()));
+  auto [it, added] =
+      sheet.style_ids.try_emplace(style, static_cast<std::uint32_t>(sheet.styles.size()));
   if (added) sheet.styles.push_back(style);
   return it->second;
 }
@@ -117,15 +118,25 @@ void set_style(Sheet& sheet, int row, int col, std::uint32_t style_id) {
   cell_at(sheet, row, col).style = style_id;
 }
 
-void merge(Sheet& sheet, const Range& range) { sheet.merges.push_back(range); }
+void merge(Sheet& sheet, const Range& range) {
+  sheet.merges.push_back(range);
+}
 
-void set_row_height(Sheet& sheet, int row, double points) { sheet.row_heights[row] = points; }
+void set_row_height(Sheet& sheet, int row, double points) {
+  sheet.row_heights[row] = points;
+}
 
-void set_column_width(Sheet& sheet, int col, double width) { sheet.column_widths[col] = width; }
+void set_column_width(Sheet& sheet, int col, double width) {
+  sheet.column_widths[col] = width;
+}
 
-void freeze_panes(Sheet& sheet, int row, int col) { sheet.freeze = std::make_pair(row, col); }
+void freeze_panes(Sheet& sheet, int row, int col) {
+  sheet.freeze = std::make_pair(row, col);
+}
 
-void set_filter(Sheet& sheet, const Range& range) { sheet.filter = range; }
+void set_filter(Sheet& sheet, const Range& range) {
+  sheet.filter = range;
+}
 
 int column_pixels(double width) {
   if (!(width > 0)) return 0;

@@ -68,8 +68,8 @@ struct Sheet {
   std::vector<Style> styles{Style{}};        // distinct styles of this sheet; [0] is empty
   std::map<Style, std::uint32_t> style_ids;  // style -> index in styles
   std::vector<Range> merges;
-  std::map<int, double> column_widths;  // column -> width in character units
-  std::map<int, double> row_heights;    // row -> height in points
+  std::map<int, double> column_widths;        // column -> width in character units
+  std::map<int, double> row_heights;          // row -> height in points
   std::optional<std::pair<int, int>> freeze;  // top-left cell (row, column) of the scrolling area
   std::optional<Range> filter;
   bool gridlines = false;  // shown explicitly

@@ -2,11 +2,23 @@
 
 namespace form26as {
 
-Font hdr_font() { return Font{std::string(FONT), true, "FFFFFF", 10}; }
-Font cell_font() { return Font{std::string(FONT), false, "", 10}; }
-Font title_font() { return Font{std::string(FONT), true, "FFFFFF", 13}; }
-Font label_font() { return Font{std::string(FONT), true, "", 0}; }
-Font credit_font() { return Font{std::string(FONT), true, std::string(CREDIT_INK), 0}; }
-Font failed_font() { return Font{std::string(FONT), false, std::string(FAILED_INK), 10}; }
+Font hdr_font() {
+  return Font{std::string(FONT), true, "FFFFFF", 10};
+}
+Font cell_font() {
+  return Font{std::string(FONT), false, "", 10};
+}
+Font title_font() {
+  return Font{std::string(FONT), true, "FFFFFF", 13};
+}
+Font label_font() {
+  return Font{std::string(FONT), true, "", 0};
+}
+Font credit_font() {
+  return Font{std::string(FONT), true, std::string(CREDIT_INK), 0};
+}
+Font failed_font() {
+  return Font{std::string(FONT), false, std::string(FAILED_INK), 10};
+}
 
 }  // namespace form26as

@@ -8,14 +8,14 @@
 
 namespace form26as {
 
-inline constexpr std::string_view FONT = "Arial";            // family of every font we set
-inline constexpr std::string_view DARK = "283888";           // fill of header cells
-inline constexpr std::string_view LIGHT = "E7EAF6";          // fill of the sums of a TOTAL row
-inline constexpr std::string_view TITLEFILL = "1E2A6A";      // fill of title cells
-inline constexpr std::string_view CREDITFILL = "FFE699";     // fill of the credit amounts
-inline constexpr std::string_view CREDIT_INK = "1A1F3D";     // ink of the credit labels and amounts
-inline constexpr std::string_view THIN_COLOUR = "9EA6BD";    // colour of a thin border side
-inline constexpr std::string_view FAILED_INK = "C00000";     // ink of the failed checks
+inline constexpr std::string_view FONT = "Arial";          // family of every font we set
+inline constexpr std::string_view DARK = "283888";         // fill of header cells
+inline constexpr std::string_view LIGHT = "E7EAF6";        // fill of the sums of a TOTAL row
+inline constexpr std::string_view TITLEFILL = "1E2A6A";    // fill of title cells
+inline constexpr std::string_view CREDITFILL = "FFE699";   // fill of the credit amounts
+inline constexpr std::string_view CREDIT_INK = "1A1F3D";   // ink of the credit labels and amounts
+inline constexpr std::string_view THIN_COLOUR = "9EA6BD";  // colour of a thin border side
+inline constexpr std::string_view FAILED_INK = "C00000";   // ink of the failed checks
 inline constexpr std::string_view NUMFMT = "#,##0.00;(#,##0.00);-";  // amounts
 
 // A font; an empty colour or a size of 0 means "not set" (the workbook default applies).

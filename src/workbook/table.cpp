@@ -130,13 +130,15 @@ std::string shortest_decimal(double x) {
 }
 
 std::optional<int> width_count(const Value& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return static_cast<int>(code_points(*text));
+  if (const auto* text = std::get_if<std::string>(&value))
+    return static_cast<int>(code_points(*text));
   if (const auto* real = std::get_if<double>(&value)) {
     if (!std::isfinite(*real)) return static_cast<int>(shortest_decimal(*real).size());
     char buf[64];
     return static_cast<int>(write_shortest(*real, buf));
   }
-  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<int>(std::to_string(*whole).size());
+  if (const auto* whole = std::get_if<std::int64_t>(&value))
+    return static_cast<int>(std::to_string(*whole).size());
   return std::nullopt;
 }
 
@@ -144,9 +146,9 @@ std::optional<int> width_count(const Value& value) {
 // enough that the calls cost nothing.
 constexpr std::size_t ROWS_PER_BATCH = 1024;
 
-TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers, std::size_t count,
-                        const std::string& title, RowsDone rows_done, std::optional<int> upper_col,
-                        std::vector<bool> text_only) {
+TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        std::size_t count, const std::string& title, RowsDone rows_done,
+                        std::optional<int> upper_col, std::vector<bool> text_only) {
   const int n = static_cast<int>(headers.size());
   const long long needed = start_row + 1 + static_cast<long long>(count) + (count > 0 ? 1 : 0);
   if (needed > MAX_ROWS) {
@@ -185,7 +187,8 @@ TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::stri
 
   // Every data cell is new, so its whole style is known up front.
   t.number_style = intern_style(sheet, style_with(cell_font(), std::nullopt, true, RIGHT, NUMFMT));
-  t.other_style = intern_style(sheet, style_with(cell_font(), std::nullopt, true, LEFT_CENTRED, std::nullopt));
+  t.other_style =
+      intern_style(sheet, style_with(cell_font(), std::nullopt, true, LEFT_CENTRED, std::nullopt));
   t.numeric.assign(static_cast<std::size_t>(n), false);
   t.sums.assign(static_cast<std::size_t>(n), 0.0);
   return t;
@@ -198,7 +201,8 @@ std::vector<Value>& next_row_values(TableWriter& t) {
 
 void add_row(TableWriter& t) {
   if (t.added >= t.count) {
-    throw WorkbookError("sheet '" + t.sheet->name + "': more rows than the " + std::to_string(t.count) + " announced");
+    throw WorkbookError("sheet '" + t.sheet->name + "': more rows than the " +
+                        std::to_string(t.count) + " announced");
   }
   Sheet& sheet = *t.sheet;
   const int row = t.first_data + static_cast<int>(t.added);
@@ -214,7 +218,8 @@ void add_row(TableWriter& t) {
   for (int j = 1; j <= t.n; ++j) {
     auto k = static_cast<std::size_t>(j - 1);
     Value& v = values[k];
-    if (const auto* text = std::get_if<std::string>(&v); !t.text_only[k] && (!text || may_be_number(*text))) {
+    if (const auto* text = std::get_if<std::string>(&v);
+        !t.text_only[k] && (!text || may_be_number(*text))) {
       v = to_number(v);
     }
     if (auto w = width_count(v); w && *w > t.widths[k]) t.widths[k] = *w;
@@ -223,7 +228,8 @@ void add_row(TableWriter& t) {
       if (counts) t.sums[k] += *real;
       set_style(sheet, row, j, t.number_style);
     } else {
-      if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts) t.sums[k] += static_cast<double>(*whole);
+      if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts)
+        t.sums[k] += static_cast<double>(*whole);
       set_style(sheet, row, j, t.other_style);
     }
     set_value(sheet, row, j, std::move(v));
@@ -237,8 +243,8 @@ void add_row(TableWriter& t) {
 
 TableResult finish_table(TableWriter& t) {
   if (t.added != t.count) {
-    throw WorkbookError("sheet '" + t.sheet->name + "': " + std::to_string(t.added) + " rows written of the " +
-                        std::to_string(t.count) + " announced");
+    throw WorkbookError("sheet '" + t.sheet->name + "': " + std::to_string(t.added) +
+                        " rows written of the " + std::to_string(t.count) + " announced");
   }
   Sheet& sheet = *t.sheet;
   const int n = t.n;
@@ -255,8 +261,9 @@ TableResult finish_table(TableWriter& t) {
         const std::string letters = column_letters(col);
         return letters + std::to_string(t.first_data) + ":" + letters + std::to_string(last_data);
       };
-      const std::string formula = t.upper_col ? "=SUMIFS(" + rows_of(j) + "," + rows_of(*t.upper_col) + ",\"<>\")"
-                                              : "=SUM(" + rows_of(j) + ")";
+      const std::string formula =
+          t.upper_col ? "=SUMIFS(" + rows_of(j) + "," + rows_of(*t.upper_col) + ",\"<>\")"
+                      : "=SUM(" + rows_of(j) + ")";
       set_formula(sheet, total_row, j, formula, t.sums[k]);
       set_font(sheet, total_row, j, label_font());
       set_numfmt(sheet, total_row, j, NUMFMT);
@@ -276,7 +283,8 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
                         std::size_t count, const RowSource& row_source, const std::string& title,
                         const RowsDone& rows_done, std::optional<int> upper_col,
                         const std::vector<bool>& text_only) {
-  TableWriter t = start_table(sheet, start_row, headers, count, title, rows_done, upper_col, text_only);
+  TableWriter t =
+      start_table(sheet, start_row, headers, count, title, rows_done, upper_col, text_only);
   for (std::size_t i = 0; i < count; ++i) {
     row_source(i, next_row_values(t));
     add_row(t);

@@ -54,26 +54,27 @@ TableResult write_table(Sheet& sheet, int start_row, const std::vector<std::stri
 // finished.
 struct TableWriter {
   Sheet* sheet = nullptr;
-  int n = 0;                 // columns
-  std::size_t count = 0;     // data rows announced
-  std::size_t added = 0;     // data rows written so far
+  int n = 0;              // columns
+  std::size_t count = 0;  // data rows announced
+  std::size_t added = 0;  // data rows written so far
   int header_row = 0;
   int first_data = 0;
   RowsDone rows_done;
   std::optional<int> upper_col;
   std::vector<bool> text_only;  // by column
   std::uint32_t number_style = 0, other_style = 0;
-  std::vector<bool> numeric;    // columns that hold a real number
-  std::vector<double> sums;     // what each TOTAL cell computes
+  std::vector<bool> numeric;  // columns that hold a real number
+  std::vector<double> sums;   // what each TOTAL cell computes
   std::vector<int> widths;
-  int written_through = 0;      // rows handed to rows_done, which must not be touched again
-  std::vector<Value> values;    // the row being filled
+  int written_through = 0;    // rows handed to rows_done, which must not be touched again
+  std::vector<Value> values;  // the row being filled
 };
 
 // Writes the title and header rows of a table of count data rows from start_row; the arguments
 // mean what they mean to write_table. Throws WorkbookError when the table would not fit in a sheet.
-TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers, std::size_t count,
-                        const std::string& title, RowsDone rows_done = {}, std::optional<int> upper_col = std::nullopt,
+TableWriter start_table(Sheet& sheet, int start_row, const std::vector<std::string>& headers,
+                        std::size_t count, const std::string& title, RowsDone rows_done = {},
+                        std::optional<int> upper_col = std::nullopt,
                         std::vector<bool> text_only = {});
 
 // The values of the next data row, one per header, all empty text: fill them, then add_row.

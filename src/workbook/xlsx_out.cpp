@@ -15,7 +15,9 @@ namespace form26as {
 
 namespace {
 
-lxw_color_t rgb(std::string_view hex) { return static_cast<lxw_color_t>(std::stoul(std::string(hex), nullptr, 16)); }
+lxw_color_t rgb(std::string_view hex) {
+  return static_cast<lxw_color_t>(std::stoul(std::string(hex), nullptr, 16));
+}
 
 lxw_format* make_format(XlsxBook& book, const Style& style) {
   auto it = book.formats.find(style);
@@ -38,10 +40,17 @@ lxw_format* make_format(XlsxBook& book, const Style& style) {
   }
   if (style.alignment) {
     switch (style.alignment->horizontal) {
-      case HAlign::left: format_set_align(f, LXW_ALIGN_LEFT); break;
-      case HAlign::center: format_set_align(f, LXW_ALIGN_CENTER); break;
-      case HAlign::right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-      case HAlign::none: break;
+      case HAlign::left:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+      case HAlign::center:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+      case HAlign::right:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+      case HAlign::none:
+        break;
     }
     if (style.alignment->vertical == VAlign::center) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     if (style.alignment->wrap) format_set_text_wrap(f);
@@ -57,7 +66,8 @@ bool is_hex(char ch) {
 
 // Whether text holds "_xHHHH_" at position i.
 bool escape_at(std::string_view text, std::size_t i) {
-  if (i + 7 > text.size() || text[i] != '_' || (text[i + 1] != 'x' && text[i + 1] != 'X')) return false;
+  if (i + 7 > text.size() || text[i] != '_' || (text[i + 1] != 'x' && text[i + 1] != 'X'))
+    return false;
   return is_hex(text[i + 2]) && is_hex(text[i + 3]) && is_hex(text[i + 4]) && is_hex(text[i + 5]) &&
          text[i + 6] == '_';
 }
@@ -68,19 +78,22 @@ std::string where(const Sheet& sheet, int row, int col) {
 
 void check(const XlsxBook& book, lxw_error error, const Sheet& sheet, int row, int col) {
   if (error != LXW_NO_ERROR) {
-    throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": " + lxw_message(error));
+    throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": " +
+                        lxw_message(error));
   }
 }
 
 void check(const XlsxBook& book, lxw_error error, const Sheet& sheet) {
   if (error != LXW_NO_ERROR) {
-    throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name + "': " + lxw_message(error));
+    throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name +
+                        "': " + lxw_message(error));
   }
 }
 
 std::string with_commas(std::size_t n) {
   std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+    digits.insert(static_cast<std::size_t>(i), ",");
   return digits;
 }
 
@@ -89,7 +102,8 @@ bool needs_escaping(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) return true;
-    if (byte == '_' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) return true;
+    if (byte == '_' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+      return true;
   }
   return false;
 }
@@ -99,8 +113,9 @@ void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int
   if (text.size() > MAX_TEXT) {  // a code point takes at least one byte
     const std::size_t length = code_points(text);
     if (length > MAX_TEXT) {
-      throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) + ": a text of " +
-                          with_commas(length) + " characters is longer than the 32,767 a cell can hold");
+      throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) +
+                          ": a text of " + with_commas(length) +
+                          " characters is longer than the 32,767 a cell can hold");
     }
   }
   const auto r = static_cast<lxw_row_t>(row - 1);
@@ -141,14 +156,17 @@ void set_up_printing(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet
   check(book, worksheet_set_footer(ws, FOOTER), sheet);
   if (const auto& rows = sheet.print.repeat_rows) {
     check(book,
-          worksheet_repeat_rows(ws, static_cast<lxw_row_t>(rows->first - 1), static_cast<lxw_row_t>(rows->last - 1)),
+          worksheet_repeat_rows(ws, static_cast<lxw_row_t>(rows->first - 1),
+                                static_cast<lxw_row_t>(rows->last - 1)),
           sheet);
   }
 }
 
 }  // namespace
 
-std::string lxw_message(lxw_error error) { return lxw_strerror(error); }
+std::string lxw_message(lxw_error error) {
+  return lxw_strerror(error);
+}
 
 std::string xlsx_text(std::string_view text) {
   std::string out;
@@ -195,7 +213,8 @@ XlsxBook open_book(const std::string& file, const std::string& target, const std
   options.tmpdir = book.tmpdir->data();
   options.use_zip64 = LXW_FALSE;  // some readers reject ZIP64; a sheet stays far below 4 GB
   book.workbook = workbook_new_opt(file.c_str(), &options);
-  if (!book.workbook) throw WorkbookError("cannot write " + target + ": the workbook could not be started");
+  if (!book.workbook)
+    throw WorkbookError("cannot write " + target + ": the workbook could not be started");
   book.plain = workbook_add_format(book.workbook);
   return book;
 }
@@ -203,14 +222,16 @@ XlsxBook open_book(const std::string& file, const std::string& target, const std
 lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
   lxw_error valid = workbook_validate_sheet_name(book.workbook, name.c_str());
   if (valid != LXW_NO_ERROR) {
-    throw WorkbookError("cannot write " + book.target + ", sheet '" + name + "': " + lxw_message(valid));
+    throw WorkbookError("cannot write " + book.target + ", sheet '" + name +
+                        "': " + lxw_message(valid));
   }
   lxw_worksheet* ws = nullptr;
   {
     BookScope scope(book.record);  // the sheet's temporary file reports to this book
     ws = workbook_add_worksheet(book.workbook, name.c_str());
   }
-  if (const int error = book.record->first_error.load()) fail_write(book.target, *book.tmpdir, error);
+  if (const int error = book.record->first_error.load())
+    fail_write(book.target, *book.tmpdir, error);
   if (!ws) throw WorkbookError("cannot write " + book.target + ": cannot add sheet '" + name + "'");
   return ws;
 }
@@ -226,7 +247,8 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   XlsxBook& book = *stream.book;
   lxw_worksheet* ws = stream.worksheet;
   // Formats only for the styles that cells end with (not the steps on the way), made on first use.
-  if (stream.formats.size() < sheet.styles.size()) stream.formats.resize(sheet.styles.size(), nullptr);
+  if (stream.formats.size() < sheet.styles.size())
+    stream.formats.resize(sheet.styles.size(), nullptr);
   auto format_of = [&](std::uint32_t id) -> lxw_format* {
     if (id == 0) return nullptr;
     if (!stream.formats[id]) stream.formats[id] = make_format(book, sheet.styles[id]);
@@ -237,8 +259,9 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   if (!stream.filter_set && sheet.filter) {
     const Range& f = *sheet.filter;
     check(book,
-          worksheet_autofilter(ws, static_cast<lxw_row_t>(f.first_row - 1), static_cast<lxw_col_t>(f.first_col - 1),
-                               static_cast<lxw_row_t>(f.last_row - 1), static_cast<lxw_col_t>(f.last_col - 1)),
+          worksheet_autofilter(
+              ws, static_cast<lxw_row_t>(f.first_row - 1), static_cast<lxw_col_t>(f.first_col - 1),
+              static_cast<lxw_row_t>(f.last_row - 1), static_cast<lxw_col_t>(f.last_col - 1)),
           sheet);
   }
   stream.filter_set = stream.filter_set || sheet.filter.has_value();
@@ -255,8 +278,9 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
     for (const Range& m : sheet.merges) {
       if (m.first_row != row || (m.first_row == m.last_row && m.first_col == m.last_col)) continue;
       if (m.first_row != m.last_row) {
-        throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name + "': the merge " +
-                            range_ref(m) + " spans several rows, which a streamed sheet cannot hold");
+        throw WorkbookError("cannot write " + book.target + ", sheet '" + sheet.name +
+                            "': the merge " + range_ref(m) +
+                            " spans several rows, which a streamed sheet cannot hold");
       }
       const SheetCell* top = find_cell(sheet, m.first_row, m.first_col);
       lxw_format* format = top && top->style ? format_of(top->style) : book.plain;
@@ -266,7 +290,8 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
             sheet, m.first_row, m.first_col);
       for (int c = m.first_col + 1; c <= m.last_col; ++c) {
         if (find_cell(sheet, row, c)) continue;
-        check(book, worksheet_write_blank(ws, r, static_cast<lxw_col_t>(c - 1), book.plain), sheet, row, c);
+        check(book, worksheet_write_blank(ws, r, static_cast<lxw_col_t>(c - 1), book.plain), sheet,
+              row, c);
       }
     }
     const auto index = static_cast<std::size_t>(row - 1 - sheet.rows_written);
@@ -288,12 +313,14 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
         check_finite(book, *real, sheet, row, col);
         check(book, worksheet_write_number(ws, r, c, *real, format), sheet, row, col);
       } else if (const auto* whole = std::get_if<std::int64_t>(&cell.value)) {
-        check(book, worksheet_write_number(ws, r, c, static_cast<double>(*whole), format), sheet, row, col);
+        check(book, worksheet_write_number(ws, r, c, static_cast<double>(*whole), format), sheet,
+              row, col);
       } else if (const auto* ref = std::get_if<FormulaRef>(&cell.value)) {
         const Formula& formula = sheet.formulas[ref->index];
         check_finite(book, formula.result, sheet, row, col);
-        check(book, worksheet_write_formula_num(ws, r, c, formula.text.c_str(), format, formula.result), sheet, row,
-              col);
+        check(book,
+              worksheet_write_formula_num(ws, r, c, formula.text.c_str(), format, formula.result),
+              sheet, row, col);
       } else if (format) {
         check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);
       }
@@ -301,7 +328,8 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   }
   // The library holds the rows now: they leave the model.
   if (through_row > sheet.rows_written) {
-    const auto gone = std::min(sheet.rows.size(), static_cast<std::size_t>(through_row - sheet.rows_written));
+    const auto gone =
+        std::min(sheet.rows.size(), static_cast<std::size_t>(through_row - sheet.rows_written));
     sheet.rows.erase(sheet.rows.begin(), sheet.rows.begin() + static_cast<std::ptrdiff_t>(gone));
     sheet.rows_written = through_row;
   }
@@ -322,7 +350,9 @@ void finish_sheet(SheetStream& stream, Sheet&& sheet) {
   XlsxBook& book = *stream.book;
   lxw_worksheet* ws = stream.worksheet;
   for (const auto& [col, width] : sheet.column_widths) {
-    check(book, worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr),
+    check(book,
+          worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
+                               width, nullptr),
           sheet);
   }
   if (sheet.freeze) {
@@ -348,7 +378,8 @@ void close_book(XlsxBook& book) {
   }
   // A failed write to a sheet's temporary file (writes while rows went out included) leaves the
   // library unaware: it packs what it can read back.
-  if (const int failed = book.record->first_error.load()) fail_write(book.target, *book.tmpdir, failed);
+  if (const int failed = book.record->first_error.load())
+    fail_write(book.target, *book.tmpdir, failed);
   if (error != LXW_NO_ERROR) {
     const std::string text = "cannot write " + book.target + ": " + lxw_message(error);
     if (disk_nearly_full(*book.tmpdir)) {

@@ -4,13 +4,13 @@
 // One book is used by one thread at a time.
 #pragma once
 
+#include <xlsxwriter.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <xlsxwriter.h>
 
 #include "workbook/book_files.h"
 #include "workbook/sheet.h"
@@ -27,7 +27,7 @@ struct XlsxBook {
   std::string file;    // the file the library writes
   std::string target;  // the path named in messages
   std::map<Style, lxw_format*> formats;
-  lxw_format* plain = nullptr;  // a format without any attribute
+  lxw_format* plain = nullptr;          // a format without any attribute
   std::unique_ptr<std::string> tmpdir;  // where the library keeps its temporary files
   std::shared_ptr<FileRecord> record = std::make_shared<FileRecord>();  // their failed writes
 };
@@ -35,7 +35,8 @@ struct XlsxBook {
 // Starts a workbook that will be written to file; messages name target. The library's temporary
 // files (the streamed sheets, the parts while they are packed) go into folder, or target's folder
 // when empty, without a name (see book_files.h).
-XlsxBook open_book(const std::string& file, const std::string& target, const std::string& folder = {});
+XlsxBook open_book(const std::string& file, const std::string& target,
+                   const std::string& folder = {});
 
 // Appends an empty sheet.
 lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name);

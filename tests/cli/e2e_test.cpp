@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +49,8 @@ struct Ran {
 Ran run_program(const std::vector<std::string>& args, const fs::path& cwd,
                 const std::optional<std::string>& input = std::nullopt) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+    throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -63,7 +64,8 @@ Ran run_program(const std::vector<std::string>& args, const fs::path& cwd,
     }
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
     std::vector<char*> argv;
     std::string program = FORM26AS_BIN;
     argv.push_back(program.data());
@@ -130,7 +132,8 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
 // Every path under dir (relative), links not followed.
 std::set<std::string> listing(const fs::path& dir) {
   std::set<std::string> names;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it)
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it)
     names.insert(fs::relative(it->path(), dir).string());
   return names;
 }
@@ -183,7 +186,8 @@ struct Want {
 
 bool contains_nocase(std::string text, std::string word) {
   for (auto* s : {&text, &word})
-    std::transform(s->begin(), s->end(), s->begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(s->begin(), s->end(), s->begin(),
+                   [](unsigned char c) { return std::tolower(c); });
   return text.find(word) != std::string::npos;
 }
 
@@ -203,12 +207,14 @@ Want want_of(const gen::Statement& s, const gen::Expected& drawn) {
       int deposited = -1;
       const gen::HeaderRow& header = layout->party_header.front();
       for (std::size_t i = 0; i < header.size() && deposited < 0; ++i)
-        if (contains_nocase(header[i].text, "Total TDS") || contains_nocase(header[i].text, "Total TCS"))
+        if (contains_nocase(header[i].text, "Total TDS") ||
+            contains_nocase(header[i].text, "Total TCS"))
           deposited = static_cast<int>(i);
       p.parties = static_cast<int>(part.parties.size());
       for (const gen::Party& party : part.parties) {
         p.rows += static_cast<int>(party.txns.size());
-        if (deposited >= 0) p.total += std::stod(party.cells.at(static_cast<std::size_t>(deposited)));
+        if (deposited >= 0)
+          p.total += std::stod(party.cells.at(static_cast<std::size_t>(deposited)));
       }
       want.block_parties += p.parties;
     }
@@ -225,7 +231,8 @@ Want want_of(const gen::Statement& s, const gen::Expected& drawn) {
 
 gen::PartSection& part_of(gen::Statement& s, const std::string& numeral) {
   for (gen::Section& section : s.sections)
-    if (section.kind == gen::Section::part_kind && section.part.numeral == numeral) return section.part;
+    if (section.kind == gen::Section::part_kind && section.part.numeral == numeral)
+      return section.part;
   throw std::runtime_error("no part " + numeral);
 }
 
@@ -236,14 +243,18 @@ gen::Statement rich_statement(const std::string& name, const std::string& pan) {
   s.name = name;
   s.pan = pan;
   gen::PartSection& four = part_of(s, "IV");
-  four.parties = {{{"1", "AK41000000", "SUNRISE BUILDERS PRIVATE LIMITED", "AAACS1234Q", "15-Jun-2024",
-                    "5000000.00", "50000.00"},
-                   {{"1", "CERT700100", "194IA", "15-Jun-2024", "F", "20-Jul-2024", "0.00", "50000.00"}}}};
+  four.parties = {
+      {{"1", "AK41000000", "SUNRISE BUILDERS PRIVATE LIMITED", "AAACS1234Q", "15-Jun-2024",
+        "5000000.00", "50000.00"},
+       {{"1", "CERT700100", "194IA", "15-Jun-2024", "F", "20-Jul-2024", "0.00", "50000.00"}}}};
   four.gross = {"5000000.00", "50000.00"};  // the parties' totals added up
   gen::PartSection& eight = part_of(s, "VIII");
-  eight.parties = {{{"1", "AK41000977", "MEERA NAIR", "ABCPN1234K", "01-Jul-2024", "3600000.00", "36000.00", "0.00"},
-                    {{"1", "CERT800100", "194IB", "07-Jul-2024", "F", "10-Aug-2024", "0.00", "18000.00", "0.00"},
-                     {"2", "CERT800101", "194IB", "07-Aug-2024", "F", "10-Sep-2024", "0.00", "18000.00", "0.00"}}}};
+  eight.parties = {
+      {{"1", "AK41000977", "MEERA NAIR", "ABCPN1234K", "01-Jul-2024", "3600000.00", "36000.00",
+        "0.00"},
+       {{"1", "CERT800100", "194IB", "07-Jul-2024", "F", "10-Aug-2024", "0.00", "18000.00", "0.00"},
+        {"2", "CERT800101", "194IB", "07-Aug-2024", "F", "10-Sep-2024", "0.00", "18000.00",
+         "0.00"}}}};
   eight.gross = {"3600000.00", "36000.00", "0.00"};
   return s;
 }
@@ -263,8 +274,9 @@ struct Drawn {
     rich_want = want_of(s, gen::draw_statement(s, rich.string()).expected);
     encrypted = dir / "locked.pdf";
     gen::encrypt_pdf(rich.string(), encrypted.string(), PASSWORD);
-    const std::pair<const char*, const char*> people[] = {
-        {"ASHA MENON", "AAAPM1111A"}, {"RAVI SHANKAR IYER", "AAAPI2222B"}, {"FARIDA KHAN", "AAAPK3333C"}};
+    const std::pair<const char*, const char*> people[] = {{"ASHA MENON", "AAAPM1111A"},
+                                                          {"RAVI SHANKAR IYER", "AAAPI2222B"},
+                                                          {"FARIDA KHAN", "AAAPK3333C"}};
     int i = 0;
     for (const auto& [name, pan] : people) {
       gen::Statement b = rich_statement(name, pan);
@@ -300,7 +312,8 @@ void expect_workbook(const fs::path& path, const Want& want) {
   for (const PartWant& p : want.parts)
     if (p.rows > 0) sheets.push_back("Part " + p.numeral);
   if (want.block_parties > 0) sheets.push_back("Consolidated");
-  if (want.credit != 0) sheets.insert(sheets.end(), {"By Section", "By Quarter"});  // the credit parts' views
+  if (want.credit != 0)
+    sheets.insert(sheets.end(), {"By Section", "By Quarter"});  // the credit parts' views
   ASSERT_EQ(book.names(), sheets);
 
   for (const PartWant& p : want.parts) {
@@ -312,8 +325,9 @@ void expect_workbook(const fs::path& path, const Want& want) {
     // "Sr. No." is numeric on every part sheet, so the TOTAL row sums it over exactly the data rows
     // (Part X over those of its financial years, the B column).
     const std::string last = std::to_string(total_row - 1);
-    const std::regex sum(p.numeral == "X" ? "=SUMIFS\\(([A-Z]+)3:\\1(?:)" + last + ",B3:B" + last + ",\"<>\"\\)"
-                                          : "=SUM\\(([A-Z]+)3:\\1(?:)" + last + "\\)");
+    const std::regex sum(p.numeral == "X"
+                             ? "=SUMIFS\\(([A-Z]+)3:\\1(?:)" + last + ",B3:B" + last + ",\"<>\"\\)"
+                             : "=SUM\\(([A-Z]+)3:\\1(?:)" + last + "\\)");
     bool summed = false;
     for (const auto& [pos, cell] : sheet.cells)
       if (pos.first == total_row && std::regex_match(cell.formula, sum)) summed = true;
@@ -322,7 +336,8 @@ void expect_workbook(const fs::path& path, const Want& want) {
 
   const xlsx::Sheet& index = book.sheet("Index");
   int row = 3;
-  for (const char* key : {"Name of Assessee", "PAN", "Financial Year", "Assessment Year", "Data updated till", "Address"}) {
+  for (const char* key : {"Name of Assessee", "PAN", "Financial Year", "Assessment Year",
+                          "Data updated till", "Address"}) {
     auto it = want.meta.find(key);
     if (it == want.meta.end() || !it->second || it->second->empty()) continue;
     const xlsx::Cell* label = index.at(row, 1);
@@ -410,7 +425,8 @@ class Cli : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  Ran form26as(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt) {
+  Ran form26as(const std::vector<std::string>& args,
+               const std::optional<std::string>& input = std::nullopt) {
     return run_program(args, dir, input);
   }
   fs::path copy_in(const fs::path& from, const std::string& name) {
@@ -480,7 +496,8 @@ TEST_F(Cli, AStatementThatDoesNotAddUpIsReportedAndFailsUnderStrict) {
     EXPECT_EQ(index.at(row, 2)->text, first.cells[1]);
     EXPECT_NEAR(index.at(row, 5)->number, printed, 0.005);
     EXPECT_EQ(a->style.font.colour, "C00000");
-    EXPECT_EQ(index.at(row - 2, 2)->text, "Checks: 1 of " + std::to_string(checks["passed"].get<int>() + 1) + " failed");
+    EXPECT_EQ(index.at(row - 2, 2)->text,
+              "Checks: 1 of " + std::to_string(checks["passed"].get<int>() + 1) + " failed");
   }
   EXPECT_EQ(listed, 1);
 
@@ -495,7 +512,8 @@ TEST_F(Cli, AStatementThatDoesNotAddUpIsReportedAndFailsUnderStrict) {
 TEST_F(Cli, APdfWithoutAnyPartHeadingSaysItDoesNotLookLikeAStatement) {
   gen::Statement letter;
   letter.page_header = false;
-  letter.sections.push_back(gen::TextSection{{"A page of text without any table."}, gen::TextStyle{7, false, gen::BLACK}});
+  letter.sections.push_back(gen::TextSection{{"A page of text without any table."},
+                                             gen::TextStyle{7, false, gen::BLACK}});
   gen::draw_statement(letter, (dir / "letter.pdf").string());
   const Ran r = form26as({"letter.pdf", "-o", "book.xlsx", "--json"});
   ASSERT_EQ(r.status, 0) << describe(r);
@@ -535,7 +553,8 @@ LetteredWant lettered_want(const gen::Statement& s) {
   for (const char* id : ORDER) {
     const gen::PartSection* part = nullptr;
     for (const gen::Section& section : s.sections)
-      if (section.kind == gen::Section::part_kind && section.part.numeral == id) part = &section.part;
+      if (section.kind == gen::Section::part_kind && section.part.numeral == id)
+        part = &section.part;
     if (!part) continue;
     const gen::PartLayout* layout = gen::any_layout(part->numeral, part->air_form);
     const std::string p = id;
@@ -576,7 +595,8 @@ LetteredWant lettered_want(const gen::Statement& s) {
     want.summary.push_back(json::array({p, flat ? json("-") : json(parties), rows, total}));
   }
   if (want.nested_parties > 0) want.sheets.push_back("Consolidated");
-  if (want.credit != 0) want.sheets.insert(want.sheets.end(), {"By Section", "By Quarter"});  // the credit parts' views
+  if (want.credit != 0)
+    want.sheets.insert(want.sheets.end(), {"By Section", "By Quarter"});  // the credit parts' views
   return want;
 }
 
@@ -651,9 +671,11 @@ TEST_F(Cli, WithoutOutputTheWorkbookLandsBesideTheStatementReplacingAnOldOne) {
   const Ran r = form26as({"in/Mein Auszug ₹.PDF"});
   ASSERT_EQ(r.status, 0) << describe(r);
   expect_workbook(book, drawn().rich_want);
-  EXPECT_EQ(fs::status(book).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+  EXPECT_EQ(fs::status(book).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
       << "the replaced workbook keeps its permissions";
-  EXPECT_EQ(listing(dir / "in"), (std::set<std::string>{"Mein Auszug ₹.PDF", "Mein Auszug ₹_26AS.xlsx"}))
+  EXPECT_EQ(listing(dir / "in"),
+            (std::set<std::string>{"Mein Auszug ₹.PDF", "Mein Auszug ₹_26AS.xlsx"}))
       << "no temporary file left behind";
   // The readable summary names the assessee and where the workbook went.
   EXPECT_NE(r.out.find("ANIL KUMAR VERMA"), std::string::npos) << r.out;
@@ -717,7 +739,8 @@ TEST_F(Cli, BatchConvertsTheGoodStatementsAndReportsTheBadOne) {
     expect_json(out[i], want);
     expect_workbook(dir / "books" / book, want);
   }
-  EXPECT_EQ(listing(dir / "books"), (std::set<std::string>{"s1_26AS.xlsx", "s2_26AS.xlsx", "s3_26AS.xlsx"}));
+  EXPECT_EQ(listing(dir / "books"),
+            (std::set<std::string>{"s1_26AS.xlsx", "s2_26AS.xlsx", "s3_26AS.xlsx"}));
 }
 
 // Two statements of the same file name from different folders would land on the same workbook
@@ -729,9 +752,10 @@ TEST_F(Cli, BatchNeverReportsAWorkbookThatAnotherStatementOverwrote) {
   fs::create_directories(dir / "books");
   copy_in(drawn().batch[0].first, "north/statement.pdf");
   copy_in(drawn().batch[1].first, "south/statement.pdf");
-  const std::map<std::string, std::string> assessee = {{"north/statement.pdf", "ASHA MENON"},
-                                                       {"south/statement.pdf", "RAVI SHANKAR IYER"}};
-  const Ran r = form26as({"-j", "2", "--out-dir", "books", "--json", "north/statement.pdf", "south/statement.pdf"});
+  const std::map<std::string, std::string> assessee = {
+      {"north/statement.pdf", "ASHA MENON"}, {"south/statement.pdf", "RAVI SHANKAR IYER"}};
+  const Ran r = form26as(
+      {"-j", "2", "--out-dir", "books", "--json", "north/statement.pdf", "south/statement.pdf"});
   SCOPED_TRACE(describe(r));
   std::set<std::string> outputs;
   int converted = 0;
@@ -765,13 +789,15 @@ class Passwords : public Cli {
 
 TEST_F(Passwords, FromFileOrStandardInputConverts) {
   write_bytes(dir / "pw.txt", PASSWORD + "\r\n");  // a file saved with Windows line ends
-  const Ran by_file = form26as({"locked.pdf", "-o", "a.xlsx", "--password-file", "pw.txt", "--json"});
+  const Ran by_file =
+      form26as({"locked.pdf", "-o", "a.xlsx", "--password-file", "pw.txt", "--json"});
   ASSERT_EQ(by_file.status, 0) << describe(by_file);
   expect_not_echoed(by_file, PASSWORD);
   expect_json(json::parse(by_file.out).at(0), drawn().rich_want);
   expect_workbook(dir / "a.xlsx", drawn().rich_want);
 
-  const Ran by_stdin = form26as({"locked.pdf", "-o", "b.xlsx", "--password-stdin"}, PASSWORD + "\n");
+  const Ran by_stdin =
+      form26as({"locked.pdf", "-o", "b.xlsx", "--password-stdin"}, PASSWORD + "\n");
   ASSERT_EQ(by_stdin.status, 0) << describe(by_stdin);
   expect_not_echoed(by_stdin, PASSWORD);
   expect_workbook(dir / "b.xlsx", drawn().rich_want);
@@ -788,7 +814,8 @@ TEST_F(Passwords, MissingOrWrongPasswordFailsClearly) {
   const std::string wrong = "31121999";
   write_bytes(dir / "wrong.txt", wrong + "\n");
   const Ran by_file = form26as({"locked.pdf", "-o", "out.xlsx", "--password-file", "wrong.txt"});
-  const Ran by_stdin = form26as({"locked.pdf", "-o", "out.xlsx", "--password-stdin", "--json"}, wrong + "\n");
+  const Ran by_stdin =
+      form26as({"locked.pdf", "-o", "out.xlsx", "--password-stdin", "--json"}, wrong + "\n");
   for (const Ran* r : {&by_file, &by_stdin}) {
     EXPECT_EQ(r->status, 1) << describe(*r);
     expect_one_error_line(*r, "locked.pdf", "WrongPassword");
@@ -891,7 +918,10 @@ struct BadCase {
 std::vector<BadCase> bad_cases() {
   const auto out = std::string("out.xlsx");
   return {
-      {"missing file", "UnreadableFile", [=](const fs::path&) { return std::pair{std::string("nowhere.pdf"), out}; }},
+      {"missing file", "UnreadableFile",
+       [=](const fs::path&) {
+         return std::pair{std::string("nowhere.pdf"), out};
+       }},
       {"statement is a folder", "UnreadableFile",
        [=](const fs::path& d) {
          fs::create_directories(d / "statement.pdf");
@@ -988,20 +1018,24 @@ TEST_F(Cli, BadInputsAndOutputsFailCleanly) {
 
       std::map<std::string, std::string> before;
       for (const std::string& name : listing(case_dir))
-        if (fs::is_regular_file(fs::symlink_status(case_dir / name))) before[name] = read_bytes(case_dir / name);
+        if (fs::is_regular_file(fs::symlink_status(case_dir / name)))
+          before[name] = read_bytes(case_dir / name);
       const std::set<std::string> names_before = listing(case_dir);
 
       const Ran r = run_program({input, "-o", output}, case_dir);
       EXPECT_EQ(r.status, 1) << describe(r);
       expect_one_error_line(r, input, c.type);
       EXPECT_EQ(r.out, "");
-      const std::string shown = fs::path(c.type == "WorkbookError" || c.type == "InvalidOutputPath" ? output : input)
-                                    .filename()
-                                    .string();
-      EXPECT_NE(r.err.find(shown), std::string::npos) << "the message names " << shown << ": " << r.err;
+      const std::string shown =
+          fs::path(c.type == "WorkbookError" || c.type == "InvalidOutputPath" ? output : input)
+              .filename()
+              .string();
+      EXPECT_NE(r.err.find(shown), std::string::npos)
+          << "the message names " << shown << ": " << r.err;
 
       EXPECT_EQ(listing(case_dir), names_before);
-      for (const auto& [name, bytes] : before) EXPECT_EQ(read_bytes(case_dir / name), bytes) << name;
+      for (const auto& [name, bytes] : before)
+        EXPECT_EQ(read_bytes(case_dir / name), bytes) << name;
       if (fs::is_symlink(case_dir / "link.xlsx")) {
         EXPECT_EQ(fs::read_symlink(case_dir / "link.xlsx"), "s.pdf");
       }
@@ -1030,7 +1064,8 @@ TEST_F(Cli, InterruptedWhileSavingLeavesNoTemporaryFile) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     const int null = open("/dev/null", O_RDWR);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
-    execl(FORM26AS_BIN, FORM26AS_BIN, "long.pdf", "-o", "books/long.xlsx", "-q", static_cast<char*>(nullptr));
+    execl(FORM26AS_BIN, FORM26AS_BIN, "long.pdf", "-o", "books/long.xlsx", "-q",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   // The workbook being written: a file without a name in books/ held open by the program, made
@@ -1060,7 +1095,8 @@ TEST_F(Cli, InterruptedWhileSavingLeavesNoTemporaryFile) {
     previous = now;
     usleep(1000);
   }
-  ASSERT_FALSE(seen.empty()) << "the workbook was never seen being written; the run ended with status " << status;
+  ASSERT_FALSE(seen.empty())
+      << "the workbook was never seen being written; the run ended with status " << status;
   EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << "the run was interrupted";
   std::set<std::string> left = listing(books);
   left.erase("long.xlsx");
@@ -1108,7 +1144,8 @@ TEST_F(Cli, HelpAndVersion) {
 
   const Ran version = form26as({"--version"});
   EXPECT_EQ(version.status, 0) << describe(version);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("form26as [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("form26as [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
   EXPECT_EQ(version.err, "");
 }
 

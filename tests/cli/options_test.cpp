@@ -1,8 +1,9 @@
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/options.h"
 #include "cli/report.h"
 
 using namespace form26as;
@@ -15,7 +16,8 @@ TEST(Options, Accepted) {
   EXPECT_TRUE(o.quiet && o.json);
   EXPECT_EQ(output_for(o, "a.pdf"), "x.xlsx");
 
-  Options batch = parse_options({"a.pdf", "dir/B.PDF", "--out-dir", "out", "-j2", "--password-stdin"});
+  Options batch =
+      parse_options({"a.pdf", "dir/B.PDF", "--out-dir", "out", "-j2", "--password-stdin"});
   EXPECT_EQ(batch.jobs, 2);
   EXPECT_TRUE(batch.password_stdin);
   EXPECT_EQ(output_for(batch, "dir/B.PDF"), "out/B_26AS.xlsx");
@@ -58,9 +60,11 @@ TEST(Options, PasswordArgumentIsRefusedWithoutEchoingIt) {
 
 TEST(Report, JsonKeepsTheKindsOfTotalApart) {
   ConversionResult r;
-  r.meta = {{"PAN", "ABCDE1234F"}, {"Address", std::nullopt}, {"Name of Assessee", "A \"B\"\n\u20B9"}};
+  r.meta = {
+      {"PAN", "ABCDE1234F"}, {"Address", std::nullopt}, {"Name of Assessee", "A \"B\"\n\u20B9"}};
   r.rows.push_back({"I", "Tax Deducted at Source", std::int64_t{2}, 4, 17000.5, "Credit"});
-  r.rows.push_back({"X", "TDS / TCS Defaults", std::string("-"), 1, std::string("NIL"), "Default payable"});
+  r.rows.push_back(
+      {"X", "TDS / TCS Defaults", std::string("-"), 1, std::string("NIL"), "Default payable"});
   r.rows.push_back({"X", "TDS / TCS Defaults", std::string("-"), 1, Absent{}, "Default payable"});
   r.credit = 0.1 + 0.2;
   Outcome o{"in.pdf", "out.xlsx", r, ""};

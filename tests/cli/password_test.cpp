@@ -1,5 +1,7 @@
 // The password's way through the command line: read straight into the caller's string, nothing
 // of it kept elsewhere, and wiped once the statements are done.
+#include "cli/password.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "cli/batch.h"
-#include "cli/password.h"
 
 namespace form26as::cli {
 namespace {
@@ -49,7 +50,8 @@ struct StdinFrom {
   static std::string rest() {
     std::string out;
     char buffer[256];
-    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
   int saved = -1;
@@ -61,7 +63,8 @@ std::string after_first_line(const std::string& input) {
 }
 
 TEST(Password, FromAFileIntoTheCallersString) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("pw-" + std::to_string(::getpid()));
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("pw-" + std::to_string(::getpid()));
   for (const LineCase& c : LINE_CASES) {
     SCOPED_TRACE(c.name);
     std::ofstream(file, std::ios::binary) << c.input;
@@ -90,7 +93,8 @@ TEST(Password, FromStandardInputWithNoBufferOfItsOwn) {
     {
       StdinFrom in(c.input);
       std::string answer = "an older and much longer password";
-      EXPECT_EQ(prompt_password("", answer), !c.input.empty());  // nothing given at the end of input
+      EXPECT_EQ(prompt_password("", answer),
+                !c.input.empty());  // nothing given at the end of input
       EXPECT_EQ(answer, c.line);
       EXPECT_EQ(StdinFrom::rest(), after_first_line(c.input));
     }

@@ -48,9 +48,13 @@ struct StatementCase {
 };
 
 // Part I (a wrapped name), Part VI over the first page break, Part X nested; 3 pages.
-gen::Statement basic() { return gen::basic_statement(); }
+gen::Statement basic() {
+  return gen::basic_statement();
+}
 // Parts I, IV and VIII (with their Gross Total rows), VI and X over four pages.
-gen::Statement four_pages() { return gen::large_statement(4); }
+gen::Statement four_pages() {
+  return gen::large_statement(4);
+}
 
 const StatementCase STATEMENTS[] = {{"basic", basic}, {"four_pages", four_pages}};
 
@@ -105,8 +109,10 @@ std::string summary_text(const std::vector<SummaryRow>& rows) {
   std::ostringstream os;
   for (const SummaryRow& r : rows) {
     os << r.part << ": ";
-    if (std::holds_alternative<std::int64_t>(r.parties)) os << std::get<std::int64_t>(r.parties);
-    else os << std::get<std::string>(r.parties);
+    if (std::holds_alternative<std::int64_t>(r.parties))
+      os << std::get<std::int64_t>(r.parties);
+    else
+      os << std::get<std::string>(r.parties);
     os << " parties, " << r.rows << " rows, total " << value_text(r.total) << "\n";
   }
   return os.str();
@@ -114,11 +120,16 @@ std::string summary_text(const std::vector<SummaryRow>& rows) {
 
 std::string cell_text(const xlsx::Cell& c) {
   switch (c.kind) {
-    case xlsx::Kind::number: return "n:" + std::to_string(c.number);
-    case xlsx::Kind::text: return "t:" + c.text;
-    case xlsx::Kind::boolean: return "b:" + std::to_string(c.number);
-    case xlsx::Kind::error: return "e:" + c.text;
-    case xlsx::Kind::blank: return "";
+    case xlsx::Kind::number:
+      return "n:" + std::to_string(c.number);
+    case xlsx::Kind::text:
+      return "t:" + c.text;
+    case xlsx::Kind::boolean:
+      return "b:" + std::to_string(c.number);
+    case xlsx::Kind::error:
+      return "e:" + c.text;
+    case xlsx::Kind::blank:
+      return "";
   }
   return "";
 }
@@ -142,8 +153,8 @@ void expect_same_sheets(const xlsx::Workbook& got, const xlsx::Workbook& want) {
       auto it = gv.find(at);
       const std::string have = it == gv.end() ? "(nothing)" : it->second;
       if (have != text && shown++ < 10)
-        ADD_FAILURE() << w.name << " row " << at.first << " column " << at.second << ": " << have << ", drawn "
-                      << text;
+        ADD_FAILURE() << w.name << " row " << at.first << " column " << at.second << ": " << have
+                      << ", drawn " << text;
     }
     for (const auto& [at, text] : gv)
       if (!wv.count(at) && shown++ < 10)
@@ -172,7 +183,8 @@ TEST_P(Producers, GiveTheFiguresOfTheDrawnStatement) {
   gen::produce(*producer, ref.statement, ref.drawn, pdf);
   const Converted got = convert_file(pdf);
 
-  EXPECT_EQ(got.result.checks.failed, 0u) << checks_line(got.result.checks) << failures_text(got.result.checks);
+  EXPECT_EQ(got.result.checks.failed, 0u)
+      << checks_line(got.result.checks) << failures_text(got.result.checks);
   EXPECT_EQ(got.result.checks.made, want.checks.made);
   EXPECT_EQ(got.result.meta, want.meta);
   EXPECT_EQ(summary_text(got.result.rows), summary_text(want.rows));
@@ -219,7 +231,8 @@ TEST(RepairedFiles, AStartxrefAFewBytesOffConvertsToTheSameFigures) {
     const std::string drawn = read_bytes(ref.drawn);
     for (long by : {3L, -5L}) {
       SCOPED_TRACE(sc.name + ", startxref moved by " + std::to_string(by));
-      const std::string pdf = (scratch().dir / (sc.name + ".startxref" + std::to_string(by) + ".pdf")).string();
+      const std::string pdf =
+          (scratch().dir / (sc.name + ".startxref" + std::to_string(by) + ".pdf")).string();
       write_bytes(pdf, with_startxref_moved(drawn, by));
       const Converted got = convert_file(pdf);
       EXPECT_EQ(got.result.checks.failed, 0u) << failures_text(got.result.checks);
@@ -240,7 +253,8 @@ TEST(RepairedFiles, ATruncatedDownloadStillFailsAsDamaged) {
   ASSERT_NE(trailer, std::string::npos);
   for (double keep : {0.2, 0.5, 0.8, 0.95}) {
     const auto cut = static_cast<std::size_t>(static_cast<double>(trailer) * keep);
-    SCOPED_TRACE("the first " + std::to_string(cut) + " of " + std::to_string(drawn.size()) + " bytes");
+    SCOPED_TRACE("the first " + std::to_string(cut) + " of " + std::to_string(drawn.size()) +
+                 " bytes");
     const std::string pdf = (scratch().dir / ("truncated" + std::to_string(cut) + ".pdf")).string();
     write_bytes(pdf, drawn.substr(0, cut));
     EXPECT_THROW(convert(pdf, pdf + ".xlsx"), DamagedPdf);

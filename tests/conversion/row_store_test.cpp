@@ -1,4 +1,6 @@
 // Part rows kept in temporary files: read back exactly, as often as needed, leaving no file.
+#include "conversion/row_store.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <functional>
 
 #include "conversion/convert.h"
-#include "conversion/row_store.h"
 #include "workbook/helpers.h"
 #include "workbook/sample_rows.h"
 
@@ -34,9 +35,10 @@ TEST(RowStore, GivesBackEveryRowExactlyAndAgain) {
   RowStore store = open_row_store(dir.file("out.xlsx"));
   const std::string long_text(100000, 'x');
   const std::vector<RawRow> first = {
-      RawRow{},                                                      // a row without cells
-      RawRow{std::nullopt, std::string(), std::string("a")},         // absent and empty kept apart
-      RawRow{std::string("\xE0\xA4\xB0\xE0\xA5\x81 \xE2\x82\xB9"), long_text},  // UTF-8, a long text
+      RawRow{},                                               // a row without cells
+      RawRow{std::nullopt, std::string(), std::string("a")},  // absent and empty kept apart
+      RawRow{std::string("\xE0\xA4\xB0\xE0\xA5\x81 \xE2\x82\xB9"),
+             long_text},  // UTF-8, a long text
       RawRow{std::string("nul\0inside", 10), std::nullopt},
   };
   const std::vector<RawRow> second = {RawRow{std::string("later page")}};
@@ -62,7 +64,8 @@ TEST(RowStore, BuildsTheSameWorkbookAsRowsInMemory) {
   const PartRows rows = basic_rows();
   RowStore store = open_row_store(dir.file("stored.xlsx"));
   for (const auto& [numeral, part] : rows) store_rows(store, numeral, part);
-  const Tally stored = build_workbook(NUMBERED, source_of(store), {}, dir.file("stored.xlsx")).tally;
+  const Tally stored =
+      build_workbook(NUMBERED, source_of(store), {}, dir.file("stored.xlsx")).tally;
   const Built in_memory = build(rows, {}, dir.file("memory.xlsx"));
 
   EXPECT_EQ(credit_total(stored), in_memory.credit);
@@ -93,7 +96,8 @@ TEST(RowStore, AFolderThatCannotHoldFilesFailsAtOnce) {
 
 // What convert() ends with in a child process after before() ran there: "converted", or the
 // failure as a person sees it.
-std::string convert_in_child(const std::string& inp, const std::string& out, const std::function<void()>& before) {
+std::string convert_in_child(const std::string& inp, const std::string& out,
+                             const std::function<void()>& before) {
   int link[2];
   if (::pipe(link) != 0) return "no pipe";
   const pid_t pid = ::fork();
@@ -107,17 +111,20 @@ std::string convert_in_child(const std::string& inp, const std::string& out, con
     } catch (const std::exception& e) {
       said = failure_text(e);
     }
-    const bool sent = ::write(link[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+    const bool sent =
+        ::write(link[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
     ::_exit(sent ? 0 : 1);
   }
   ::close(link[1]);
   std::string said;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(link[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(link[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
   ::close(link[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " [the child ended with status " + std::to_string(status) + "]";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    said += " [the child ended with status " + std::to_string(status) + "]";
   return said;
 }
 
@@ -133,7 +140,9 @@ TEST(RowStore, AWriteThatFailsEndsTheConversionAndLeavesNothing) {
   };
   const Case cases[] = {
       {"a full disk",
-       [](const ScratchDir& dir) { return ::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16k") == 0; },
+       [](const ScratchDir& dir) {
+         return ::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16k") == 0;
+       },
        [] {}, "No space left on device"},
       {"a file size limit", [](const ScratchDir&) { return true; },
        [] {
@@ -153,8 +162,9 @@ TEST(RowStore, AWriteThatFailsEndsTheConversionAndLeavesNothing) {
     const std::string out = dir.file("out.xlsx");
     const std::string said = convert_in_child(statement, out, c.in_child);
     EXPECT_EQ(said, "TemporaryFileError: cannot write " + out +
-                        ": the statement's rows could not be kept in a temporary file in " + dir.path.string() +
-                        " (" + c.cause + "); make room there or save the workbook in another folder");
+                        ": the statement's rows could not be kept in a temporary file in " +
+                        dir.path.string() + " (" + c.cause +
+                        "); make room there or save the workbook in another folder");
     EXPECT_TRUE(dir.entries().empty()) << "left behind: " << dir.entries().front();
     ::umount2(dir.path.c_str(), MNT_DETACH);  // when mounted; the folder itself goes with dir
   }
@@ -220,9 +230,10 @@ TEST(RowStore, AReadBackThatFailsEndsTheWorkbookAndLeavesNothing) {
       build_workbook(NUMBERED, source_of(store), {}, out);
       ADD_FAILURE() << "the workbook was built";
     } catch (const std::exception& e) {
-      EXPECT_EQ(failure_text(e), "TemporaryFileError: cannot write " + out +
-                                     ": the statement's rows could not be read back from their temporary file in " +
-                                     dir.path.string() + " (" + c.cause + ")");
+      EXPECT_EQ(failure_text(e),
+                "TemporaryFileError: cannot write " + out +
+                    ": the statement's rows could not be read back from their temporary file in " +
+                    dir.path.string() + " (" + c.cause + ")");
     }
     EXPECT_TRUE(dir.entries().empty()) << "left behind: " << dir.entries().front();
   }

@@ -54,17 +54,23 @@ const Converted& converted(const std::string& name) {
 
 std::string column_letters(int col) {
   std::string s;
-  for (; col > 0; col = (col - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (col - 1) % 26));
+  for (; col > 0; col = (col - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (col - 1) % 26));
   return s;
 }
 
 const char* kind_name(xlsx::Kind kind) {
   switch (kind) {
-    case xlsx::Kind::blank: return "blank";
-    case xlsx::Kind::number: return "number";
-    case xlsx::Kind::text: return "text";
-    case xlsx::Kind::boolean: return "boolean";
-    case xlsx::Kind::error: return "error";
+    case xlsx::Kind::blank:
+      return "blank";
+    case xlsx::Kind::number:
+      return "number";
+    case xlsx::Kind::text:
+      return "text";
+    case xlsx::Kind::boolean:
+      return "boolean";
+    case xlsx::Kind::error:
+      return "error";
   }
   return "?";
 }
@@ -81,7 +87,8 @@ void expect_cell(const xlsx::Sheet& sheet, int row, int col, const json& want) {
   if (want.is_null() || (want.is_string() && want.get<std::string>().empty())) {
     if (cell) {
       EXPECT_TRUE(cell->formula.empty());
-      EXPECT_TRUE(cell->kind == xlsx::Kind::blank || (cell->kind == xlsx::Kind::text && cell->text.empty()))
+      EXPECT_TRUE(cell->kind == xlsx::Kind::blank ||
+                  (cell->kind == xlsx::Kind::text && cell->text.empty()))
           << "holds '" << cell->text << "' / " << cell->number;
     }
     return;
@@ -107,8 +114,10 @@ void expect_text(const xlsx::Sheet& sheet, int row, int col, const std::string& 
 void expect_table(const xlsx::Sheet& sheet, const json& table) {
   expect_text(sheet, 1, 1, table["title"].get<std::string>());
   const json& headers = table["headers"];
-  for (std::size_t c = 0; c < headers.size(); ++c) expect_text(sheet, 2, static_cast<int>(c) + 1, headers[c]);
-  EXPECT_EQ(sheet.at(2, static_cast<int>(headers.size()) + 1), nullptr) << "a header beyond the last";
+  for (std::size_t c = 0; c < headers.size(); ++c)
+    expect_text(sheet, 2, static_cast<int>(c) + 1, headers[c]);
+  EXPECT_EQ(sheet.at(2, static_cast<int>(headers.size()) + 1), nullptr)
+      << "a header beyond the last";
 
   const json& rows = table["rows"];
   ASSERT_EQ(rows.size(), table["n_rows"].get<std::size_t>());
@@ -136,10 +145,12 @@ void expect_table(const xlsx::Sheet& sheet, const json& table) {
     ASSERT_NE(cell, nullptr);
     // A two-level table (years, then TANs) totals the rows whose upper column is filled.
     auto range = [&](int c) {
-      return column_letters(c) + std::to_string(first) + ":" + column_letters(c) + std::to_string(last);
+      return column_letters(c) + std::to_string(first) + ":" + column_letters(c) +
+             std::to_string(last);
     };
     const int upper = table.contains("upper_col") ? table["upper_col"].get<int>() : 0;
-    EXPECT_EQ(cell->formula, upper ? "=SUMIFS(" + range(col) + "," + range(upper) + ",\"<>\")" : "=SUM(" + range(col) + ")");
+    EXPECT_EQ(cell->formula, upper ? "=SUMIFS(" + range(col) + "," + range(upper) + ",\"<>\")"
+                                   : "=SUM(" + range(col) + ")");
     double sum = 0;
     for (const json& row : rows) {
       const json& u = upper ? row[upper - 1] : row[col - 1];
@@ -204,7 +215,8 @@ TEST_P(Samples, IndexSheet) {
   int row = 3;
   for (const json& detail : want["details"]) {
     expect_text(sheet, row, 1, detail[0].get<std::string>());
-    expect_text(sheet, row, 2, detail[1].get<std::string>());  // text even where it looks like a number
+    expect_text(sheet, row, 2,
+                detail[1].get<std::string>());  // text even where it looks like a number
     ++row;
   }
   EXPECT_EQ(sheet.at(row, 1), nullptr) << "the row after the details stays empty";
@@ -217,7 +229,8 @@ TEST_P(Samples, IndexSheet) {
   row = header + 1;
   for (const json& part : want["part_rows"]) {
     SCOPED_TRACE(part[0].get<std::string>());
-    for (std::size_t col = 0; col < part.size(); ++col) expect_cell(sheet, row, static_cast<int>(col) + 1, part[col]);
+    for (std::size_t col = 0; col < part.size(); ++col)
+      expect_cell(sheet, row, static_cast<int>(col) + 1, part[col]);
     ++row;
   }
   const int credit_row = want["credit_row"].get<int>();
@@ -276,7 +289,8 @@ TEST_P(Samples, ConvertGivesDetailsSummaryAndCredit) {
   EXPECT_NEAR(c.result.credit, c.expected["credit"].get<double>(), TOLERANCE);
   // The statement adds up: party totals, gross totals, serials and headers all agree.
   EXPECT_GT(c.result.checks.made, 10u);
-  EXPECT_EQ(c.result.checks.failed, 0u) << (c.result.checks.failures.empty() ? "" : describe(c.result.checks.failures[0]));
+  EXPECT_EQ(c.result.checks.failed, 0u)
+      << (c.result.checks.failures.empty() ? "" : describe(c.result.checks.failures[0]));
   // The credit agrees with the "Credit" rows, added in row order.
   double credit_rows = 0;
   for (const SummaryRow& row : c.result.rows)

@@ -14,8 +14,8 @@ constexpr double SIZE = 7;
 
 // Glyphs of a word set at (x, baseline) in a 7 pt font with 4 pt wide characters and no gaps;
 // boxes like a real font's (ascender 0.93, descender 0.24).
-void word(std::vector<Glyph>& out, double x, double baseline, std::u32string_view text, double size = SIZE,
-          double advance = 4) {
+void word(std::vector<Glyph>& out, double x, double baseline, std::u32string_view text,
+          double size = SIZE, double advance = 4) {
   for (char32_t c : text) {
     out.push_back({c, {x, baseline - 0.93 * size, x + advance, baseline + 0.24 * size}, size});
     x += advance;
@@ -42,9 +42,8 @@ TEST(CellText, SpacesMarksAndLineBreaks) {
     draw(c.glyphs);
     cases.push_back(std::move(c));
   };
-  add("explicit space glyphs are kept, two of them too", "PAN of  Deductor", [](auto& g) {
-    word(g, 10, 100, U"PAN of  Deductor");
-  });
+  add("explicit space glyphs are kept, two of them too", "PAN of  Deductor",
+      [](auto& g) { word(g, 10, 100, U"PAN of  Deductor"); });
   add("a wide gap reads as one space", "Sr. No.", [](auto& g) {
     word(g, 10, 100, U"Sr.");
     word(g, 10 + 12 + 3, 100, U"No.");
@@ -61,7 +60,8 @@ TEST(CellText, SpacesMarksAndLineBreaks) {
     word(g, 10, 100, U"Total Tax Deducted");
     word(g, 10 + 18 * 4, 100, U" #", 5, 2.5);
   });
-  add("marks of the same size stay attached", "Remarks**", [](auto& g) { word(g, 10, 100, U"Remarks**"); });
+  add("marks of the same size stay attached", "Remarks**",
+      [](auto& g) { word(g, 10, 100, U"Remarks**"); });
   add("lines top to bottom joined by a line break", "Total Amount Paid/\nCredited", [](auto& g) {
     word(g, 10, 108, U"Credited");  // drawn first, read second
     word(g, 10, 100, U"Total Amount Paid/");
@@ -98,10 +98,10 @@ TEST(Grid, GlyphsGoToTheCellHoldingTheirCentre) {
   // Two cells side by side; the second spans two rows of the first column.
   TableCells table{{0, 0, 100, 40}, {{0, 0, 50, 20}, {50, 0, 100, 40}, {0, 20, 50, 40}}};
   std::vector<Glyph> glyphs;
-  word(glyphs, 45, 14, U"ab");   // centres at 47 and 51: "b" overhangs into the next cell
+  word(glyphs, 45, 14, U"ab");  // centres at 47 and 51: "b" overhangs into the next cell
   word(glyphs, 10, 34, U"c");
-  word(glyphs, 70, 34, U"d");    // lower half of the spanning cell
-  word(glyphs, 120, 14, U"e");   // outside the table
+  word(glyphs, 70, 34, U"d");   // lower half of the spanning cell
+  word(glyphs, 120, 14, U"e");  // outside the table
   std::vector<std::size_t> by_centre(glyphs.size());
   std::iota(by_centre.begin(), by_centre.end(), 0);
   std::stable_sort(by_centre.begin(), by_centre.end(), [&](std::size_t a, std::size_t b) {
@@ -121,10 +121,16 @@ TEST(Grid, GlyphsGoToTheCellHoldingTheirCentre) {
 TEST(Grid, AbsentWhereNoCellStartsEmptyWhereACellHasNoText) {
   // Row 1: a cell over columns 1-3, then column 4. Row 2: four cells, the third without text.
   TableCells table{{0, 0, 40, 20},
-                   {{0, 0, 30, 10}, {30, 0, 40, 10}, {0, 10, 10, 20}, {10, 10, 20, 20}, {20, 10, 30, 20}, {30, 10, 40, 20}}};
+                   {{0, 0, 30, 10},
+                    {30, 0, 40, 10},
+                    {0, 10, 10, 20},
+                    {10, 10, 20, 20},
+                    {20, 10, 30, 20},
+                    {30, 10, 40, 20}}};
   const Table t = make_grid(table, {"Name", "TAN", "1", "A", "", "X"});
   using C = std::optional<std::string>;
-  const std::vector<std::vector<C>> want = {{"Name", std::nullopt, std::nullopt, "TAN"}, {"1", "A", "", "X"}};
+  const std::vector<std::vector<C>> want = {{"Name", std::nullopt, std::nullopt, "TAN"},
+                                            {"1", "A", "", "X"}};
   EXPECT_EQ(t.rows, want);
   EXPECT_EQ((Rect{t.left, t.top, t.right, t.bottom}), (Rect{0, 0, 40, 20}));
 }
@@ -141,11 +147,12 @@ TEST(Grid, SprawlingTablesStayWithinBounds) {
   // Cells meeting corner to corner down a diagonal form one table whose grid is n x n.
   auto staircase = [](int n) {
     TableCells t{{0, 0, 20.0 * n, 20.0 * n}, {}};
-    for (int i = 0; i < n; ++i) t.cells.push_back({20.0 * i, 20.0 * i, 20.0 * (i + 1), 20.0 * (i + 1)});
+    for (int i = 0; i < n; ++i)
+      t.cells.push_back({20.0 * i, 20.0 * i, 20.0 * (i + 1), 20.0 * (i + 1)});
     return t;
   };
   std::vector<Glyph> glyphs;
-  word(glyphs, 3, 14, U"a");                 // in the first cell
+  word(glyphs, 3, 14, U"a");                              // in the first cell
   word(glyphs, 20.0 * 1500 + 3, 20.0 * 1500 + 14, U"b");  // in cell 1500
   word(glyphs, 20.0 * 1500 + 3, 20.0 * 1499 + 14, U"c");  // beside the stairs: in no cell
   auto order = order_by_centre(glyphs);
@@ -155,8 +162,8 @@ TEST(Grid, SprawlingTablesStayWithinBounds) {
   ASSERT_EQ(small.size(), 1u);
   using C = std::optional<std::string>;
   EXPECT_EQ(small[0].rows, (std::vector<std::vector<C>>{{"a", std::nullopt, std::nullopt},
-                                                         {std::nullopt, "", std::nullopt},
-                                                         {std::nullopt, std::nullopt, ""}}));
+                                                        {std::nullopt, "", std::nullopt},
+                                                        {std::nullopt, std::nullopt, ""}}));
 
   // A huge one would need a grid of 2,100 x 2,100 slots: left out, but its cells still find
   // their glyphs (without a slot grid).

@@ -1,14 +1,14 @@
 // Reading drawn PDFs end to end: tables, lines, rotation, passwords, damaged and wrong files.
-#include <gtest/gtest.h>
+#include "pdf/document.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "drawn_pdfs.h"
-#include "pdf/document.h"
 
 using namespace form26as::pdf;
 using namespace form26as::pdf::testing;
@@ -35,9 +35,16 @@ DrawnTable deductor_table(RuleStyle style) {
   t.xs = {40, 80, 200, 260, 360};
   t.ys = {120, 140, 165, 180};
   t.cells = {
-      {0, 0, 1, 1, "Sr. No."}, {0, 1, 1, 2, "Name of Deductor"}, {0, 3, 1, 1, "Section"},
-      {1, 0, 1, 1, "1"},       {1, 1, 1, 2, "ICICI BANK\nLIMITED"}, {1, 3, 1, 1, "194A"},
-      {2, 0, 1, 1, "2"},       {2, 1, 1, 1, "A"}, {2, 2, 1, 1, ""}, {2, 3, 1, 1, "192"},
+      {0, 0, 1, 1, "Sr. No."},
+      {0, 1, 1, 2, "Name of Deductor"},
+      {0, 3, 1, 1, "Section"},
+      {1, 0, 1, 1, "1"},
+      {1, 1, 1, 2, "ICICI BANK\nLIMITED"},
+      {1, 3, 1, 1, "194A"},
+      {2, 0, 1, 1, "2"},
+      {2, 1, 1, 1, "A"},
+      {2, 2, 1, 1, ""},
+      {2, 3, 1, 1, "192"},
   };
   return t;
 }
@@ -99,14 +106,17 @@ std::string read_bytes(const std::string& path) {
 // A PDF whose page tree is built node by node; each page shows its label as its only text.
 class PageTree {
  public:
-  PageTree() : objects_{"<< /Type /Catalog /Pages 3 0 R >>",
-                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", ""} {}
+  PageTree()
+      : objects_{"<< /Type /Catalog /Pages 3 0 R >>",
+                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", ""} {}
 
   // The root node's object number.
   static constexpr int ROOT = 3;
 
   // A page object of its own, under `parent`; returns its reference.
-  std::string page(int parent, const std::string& label) { return ref(add(page_body(parent, label))); }
+  std::string page(int parent, const std::string& label) {
+    return ref(add(page_body(parent, label)));
+  }
   // A page written inline in its parent's kids.
   std::string inline_page(int parent, const std::string& label) { return page_body(parent, label); }
   // A node of pages: reserve it, then set its kids with `node`.
@@ -115,7 +125,8 @@ class PageTree {
     return static_cast<int>(objects_.size());
   }
   // Sets a node's kids and /Count; `typed` false leaves out its /Type (MuPDF still reads it).
-  void node(int num, int parent, const std::vector<std::string>& kids, int count, bool typed = true) {
+  void node(int num, int parent, const std::vector<std::string>& kids, int count,
+            bool typed = true) {
     std::string body = typed ? "<< /Type /Pages" : "<<";
     if (parent != 0) body += " /Parent " + ref(parent);
     body += " /Kids [";
@@ -134,10 +145,10 @@ class PageTree {
   }
   std::string page_body(int parent, const std::string& label) {
     const std::string content = "BT /F1 12 Tf 50 780 Td (" + label + ") Tj ET";
-    const int contents = add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                             "\nendstream");
-    return "<< /Type /Page /Parent " + ref(parent) + " /MediaBox [0 0 595 842] /Contents " + ref(contents) +
-           " /Resources << /Font << /F1 2 0 R >> >> >>";
+    const int contents = add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                             content + "\nendstream");
+    return "<< /Type /Page /Parent " + ref(parent) + " /MediaBox [0 0 595 842] /Contents " +
+           ref(contents) + " /Resources << /Font << /F1 2 0 R >> >> >>";
   }
 
   std::vector<std::string> objects_;
@@ -198,8 +209,9 @@ TEST(DrawnTables, StrokedAndFilledRulesReadTheSame) {
 }
 
 TEST(DrawnTables, RotatedPageReadsUprightInDisplayCoordinates) {
-  const auto drawn = write_pdf("turned.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }},
-                               /*upright_after_rotation=*/true);
+  const auto drawn =
+      write_pdf("turned.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }},
+                /*upright_after_rotation=*/true);
   const auto rotated = temp_path("rotated.pdf");
   ASSERT_TRUE(run("qpdf --rotate=+90:1 '" + drawn + "' '" + rotated + "'")) << "qpdf is needed";
   const auto pages = read_all(rotated);
@@ -213,17 +225,18 @@ TEST(DrawnTables, RotatedPageReadsUprightInDisplayCoordinates) {
 }
 
 TEST(DrawnPages, PageWithoutTablesGivesLinesTopToBottom) {
-  const auto path = write_pdf("text_only.pdf", {[](cairo_t* cr) {
-                                draw_text(cr, 300, 40, "Data updated till 6-Jul-2024");
-                                draw_text(cr, 40, 200, "Contact Information");
-                                draw_text(cr, 40, 120, "PART-VI-Details of Tax Collected at Source");
-                              },
-                              [](cairo_t* cr) {
-                                cairo_arc(cr, 300, 300, 50, 0, 6.3);  // curves are no rulings
-                                cairo_stroke(cr);
-                                cairo_rectangle(cr, 40, 500, 200, 100);  // a box: one empty cell
-                                cairo_fill(cr);
-                              }});
+  const auto path = write_pdf(
+      "text_only.pdf", {[](cairo_t* cr) {
+                          draw_text(cr, 300, 40, "Data updated till 6-Jul-2024");
+                          draw_text(cr, 40, 200, "Contact Information");
+                          draw_text(cr, 40, 120, "PART-VI-Details of Tax Collected at Source");
+                        },
+                        [](cairo_t* cr) {
+                          cairo_arc(cr, 300, 300, 50, 0, 6.3);  // curves are no rulings
+                          cairo_stroke(cr);
+                          cairo_rectangle(cr, 40, 500, 200, 100);  // a box: one empty cell
+                          cairo_fill(cr);
+                        }});
   const auto pages = read_all(path);
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(pages[1].tables.size(), 1u);
@@ -239,7 +252,8 @@ TEST(DrawnPages, PageWithoutTablesGivesLinesTopToBottom) {
   EXPECT_LT(pages[0].lines[0].top, pages[0].lines[1].top);
   EXPECT_LT(pages[0].lines[1].top, pages[0].lines[2].top);
   EXPECT_EQ(pages[0].text,
-            "Data updated till 6-Jul-2024\nPART-VI-Details of Tax Collected at Source\nContact Information");
+            "Data updated till 6-Jul-2024\nPART-VI-Details of Tax Collected at Source\nContact "
+            "Information");
 }
 
 TEST(DrawnPages, TextDrawnTwiceReadsOnceAndInvisibleTextCounts) {
@@ -256,7 +270,8 @@ TEST(DrawnPages, TextDrawnTwiceReadsOnceAndInvisibleTextCounts) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].text, "Bold\nClipped\nHidden\nPlain\nCell");
   const double baseline = 842 - 780;
-  EXPECT_LT(pages[0].lines.at(0).top, baseline - 12 * 0.6);  // the top of the box, above the baseline
+  EXPECT_LT(pages[0].lines.at(0).top,
+            baseline - 12 * 0.6);  // the top of the box, above the baseline
   EXPECT_GT(pages[0].lines.at(0).top, baseline - 12 * 1.2);
   ASSERT_EQ(pages[0].tables.size(), 1u);
   EXPECT_EQ(pages[0].tables[0].rows, (std::vector<Row>{{"Cell"}}));
@@ -282,7 +297,8 @@ TEST(DrawnPages, ManyPagesEachWithItsOwnTable) {
     ASSERT_EQ(pages.size(), 5u) << threads;
     for (int i = 0; i < 5; ++i) {
       ASSERT_EQ(pages[static_cast<std::size_t>(i)].tables.size(), 1u);
-      EXPECT_EQ(pages[static_cast<std::size_t>(i)].tables[0].rows, (std::vector<Row>{{"page " + std::to_string(i + 1)}}));
+      EXPECT_EQ(pages[static_cast<std::size_t>(i)].tables[0].rows,
+                (std::vector<Row>{{"page " + std::to_string(i + 1)}}));
     }
   }
 }
@@ -325,7 +341,9 @@ TEST(PageTrees, PagesComeInDocumentOrderWhateverTheTreeShape) {
   {
     PageTree t;  // a page written inline: MuPDF's map holds object numbers only
     t.node(PageTree::ROOT, 0,
-           {t.page(PageTree::ROOT, "p1"), t.inline_page(PageTree::ROOT, "p2"), t.page(PageTree::ROOT, "p3")}, 3);
+           {t.page(PageTree::ROOT, "p1"), t.inline_page(PageTree::ROOT, "p2"),
+            t.page(PageTree::ROOT, "p3")},
+           3);
     cases.push_back({"inline page", t.write("inline.pdf"), labels(1, 3)});
   }
   {
@@ -373,14 +391,19 @@ TEST(PageTrees, ATreeThatLiesFailsAtTheFirstMissingPage) {
     int parent = PageTree::ROOT;
     for (std::size_t level = 0; level < chain.size(); ++level) {
       const int num = chain[level];
-      deep.node(num, parent, {level + 1 < chain.size() ? PageTree::ref(chain[level + 1]) : deep.page(num, "p1")}, 1);
+      deep.node(num, parent,
+                {level + 1 < chain.size() ? PageTree::ref(chain[level + 1]) : deep.page(num, "p1")},
+                1);
       parent = num;
     }
   }
   PageTree short_tree;
-  short_tree.node(PageTree::ROOT, 0, {short_tree.page(PageTree::ROOT, "p1"), short_tree.page(PageTree::ROOT, "p2")}, 4);
+  short_tree.node(PageTree::ROOT, 0,
+                  {short_tree.page(PageTree::ROOT, "p1"), short_tree.page(PageTree::ROOT, "p2")},
+                  4);
   PageTree cycle;
-  cycle.node(PageTree::ROOT, 0, {cycle.page(PageTree::ROOT, "p1"), PageTree::ref(PageTree::ROOT)}, 2);
+  cycle.node(PageTree::ROOT, 0, {cycle.page(PageTree::ROOT, "p1"), PageTree::ref(PageTree::ROOT)},
+             2);
   struct Case {
     std::string path;
     std::vector<std::string> texts;
@@ -401,7 +424,8 @@ TEST(PageTrees, ATreeThatLiesFailsAtTheFirstMissingPage) {
 }
 
 TEST(Failures, EachKindIsTypedWithItsReasonAndNamesTheFile) {
-  const auto good = write_pdf("good.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
+  const auto good =
+      write_pdf("good.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
   const std::string bytes = read_bytes(good);
   const std::string folder = temp_path("a_folder");
   std::filesystem::create_directories(folder);
@@ -417,11 +441,14 @@ TEST(Failures, EachKindIsTypedWithItsReasonAndNamesTheFile) {
       {"missing file, name not in ASCII", temp_path("नहीं मिली ₹.pdf"), "UnreadableFile", not_found},
       {"a folder", folder, "UnreadableFile", is_folder},
       {"empty file", write_file("empty.pdf", ""), "NotAPdf", empty},
-      {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf", not_pdf},
+      {"text file", write_file("notes.pdf", "Annual Tax Statement\nnot really a PDF\n"), "NotAPdf",
+       not_pdf},
       {"text file, name not in ASCII", write_file("विवरण.pdf", "not a PDF\n"), "NotAPdf", not_pdf},
       {"PNG image", write_file("scan.png", png), "NotAPdf", not_pdf},
-      {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)), "DamagedPdf", damaged},
-      {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf", damaged},
+      {"truncated at a tenth", write_file("tenth.pdf", bytes.substr(0, bytes.size() / 10)),
+       "DamagedPdf", damaged},
+      {"truncated at half", write_file("half.pdf", bytes.substr(0, bytes.size() / 2)), "DamagedPdf",
+       damaged},
       {"no pages", zero_page_pdf(), "NoPages", no_pages},
   };
   for (const auto& c : cases) {
@@ -437,7 +464,8 @@ TEST(Failures, EachKindIsTypedWithItsReasonAndNamesTheFile) {
   EXPECT_EQ(failure_of(write_file("विवरण ₹.pdf", bytes)).kind, "none");
   // Cut just before its cross-reference table the file still holds every object: MuPDF rebuilds
   // the table, the page tree finds every page it counts, and the file reads.
-  EXPECT_EQ(failure_of(write_file("no_xref.pdf", bytes.substr(0, bytes.rfind("xref")))).kind, "none");
+  EXPECT_EQ(failure_of(write_file("no_xref.pdf", bytes.substr(0, bytes.rfind("xref")))).kind,
+            "none");
 }
 
 TEST(Failures, ABrokenPageFailsTheRead) {
@@ -449,8 +477,8 @@ TEST(Failures, ABrokenPageFailsTheRead) {
   };
   const Case cases[] = {{true, {0}}, {false, {0}}};
   for (const auto& c : cases) {
-    const auto path = pdf_with_broken_second_page(c.broken_stream ? "bad_stream.pdf" : "not_a_page.pdf",
-                                                  c.broken_stream);
+    const auto path = pdf_with_broken_second_page(
+        c.broken_stream ? "bad_stream.pdf" : "not_a_page.pdf", c.broken_stream);
     for (int threads : {1, 2}) {
       SCOPED_TRACE(path + ", threads " + std::to_string(threads));
       ReadOptions options;
@@ -466,7 +494,8 @@ TEST(Failures, ABrokenPageFailsTheRead) {
       } catch (const DamagedPdf& e) {
         EXPECT_EQ(e.reason, FailureReason::page_unreadable) << e.what();
         EXPECT_EQ(e.page, 2) << e.what();
-        EXPECT_EQ(std::string(e.what()), std::filesystem::path(path).filename().string() + ", page 2: cannot be read");
+        EXPECT_EQ(std::string(e.what()),
+                  std::filesystem::path(path).filename().string() + ", page 2: cannot be read");
       }
       EXPECT_EQ(delivered, c.delivered);
     }
@@ -497,14 +526,15 @@ TEST(Failures, APageThatRunsTooManyInstructionsFails) {
   const auto form_page = [&](const std::string& name, int draws) {
     std::string content;
     for (int i = 0; i < draws; ++i) content += "/X Do\n";
-    return write_file(name, pdf_file({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-        "/Resources << /XObject << /X 5 0 R >> >> >>",
-        deflated_stream(content),
-        deflated_stream(moves, "/Type /XObject /Subtype /Form /BBox [0 0 595 842]"),
-    }));
+    return write_file(
+        name, pdf_file({
+                  "<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                  "/Resources << /XObject << /X 5 0 R >> >> >>",
+                  deflated_stream(content),
+                  deflated_stream(moves, "/Type /XObject /Subtype /Form /BBox [0 0 595 842]"),
+              }));
   };
   std::string seven_streams;
   for (int i = 0; i < 7; ++i) seven_streams += moves;  // 21,000,000 in one stream
@@ -513,7 +543,8 @@ TEST(Failures, APageThatRunsTooManyInstructionsFails) {
     bool fails;
   };
   const Case cases[] = {
-      {write_file("one_stream.pdf", pdf_file({
+      {write_file("one_stream.pdf",
+                  pdf_file({
                       "<< /Type /Catalog /Pages 2 0 R >>",
                       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
@@ -537,11 +568,13 @@ TEST(Failures, APageThatRunsTooManyInstructionsFails) {
 }
 
 TEST(Passwords, NeededWrongRightAndOwnerOnly) {
-  const auto plain = write_pdf("plain.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
+  const auto plain =
+      write_pdf("plain.pdf", {[](cairo_t* cr) { draw_deductor_page(cr, RuleStyle::stroked); }});
   const std::string password = "16061977";
   const auto locked = temp_path("locked.pdf");
   const auto owner_only = temp_path("owner_only.pdf");
-  ASSERT_TRUE(run("qpdf --encrypt " + password + " owner-secret 256 -- '" + plain + "' '" + locked + "'"));
+  ASSERT_TRUE(
+      run("qpdf --encrypt " + password + " owner-secret 256 -- '" + plain + "' '" + locked + "'"));
   ASSERT_TRUE(run("qpdf --encrypt '' owner-secret 256 -- '" + plain + "' '" + owner_only + "'"));
 
   const Failure none = failure_of(locked);

@@ -22,8 +22,10 @@ void rule(cairo_t* cr, double x0, double y0, double x1, double y1, RuleStyle sty
     cairo_stroke(cr);
   } else {  // a filled rectangle 0.6 pt thick
     const double t = 0.3;
-    if (y0 == y1) cairo_rectangle(cr, x0 - t, y0 - t, x1 - x0 + 2 * t, 2 * t);
-    else cairo_rectangle(cr, x0 - t, y0 - t, 2 * t, y1 - y0 + 2 * t);
+    if (y0 == y1)
+      cairo_rectangle(cr, x0 - t, y0 - t, x1 - x0 + 2 * t, 2 * t);
+    else
+      cairo_rectangle(cr, x0 - t, y0 - t, 2 * t, y1 - y0 + 2 * t);
     cairo_fill(cr);
   }
 }
@@ -60,13 +62,15 @@ void draw_table(cairo_t* cr, const DrawnTable& table) {
 
 std::string temp_path(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string prefix = info != nullptr ? std::string(info->test_suite_name()) + "_" + info->name() + "_" : "";
+  std::string prefix =
+      info != nullptr ? std::string(info->test_suite_name()) + "_" + info->name() + "_" : "";
   for (char& ch : prefix)
     if (ch == '/') ch = '_';
   return ::testing::TempDir() + "form26as_pdf_" + prefix + name;
 }
 
-std::string write_pdf(const std::string& name, const std::vector<std::function<void(cairo_t*)>>& pages,
+std::string write_pdf(const std::string& name,
+                      const std::vector<std::function<void(cairo_t*)>>& pages,
                       bool upright_after_rotation) {
   const std::string path = temp_path(name);
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), A4_WIDTH, A4_HEIGHT);
@@ -100,40 +104,46 @@ std::string write_file(const std::string& name, const std::string& bytes) {
 std::string deflated_stream(const std::string& data, const std::string& extra) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string packed(size, '\0');
-  const int rc = compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                           reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 1);
+  const int rc =
+      compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 1);
   EXPECT_EQ(rc, Z_OK);
   packed.resize(size);
-  return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode " + extra + " >>\nstream\n" +
-         packed + "\nendstream";
+  return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode " + extra +
+         " >>\nstream\n" + packed + "\nendstream";
 }
 
 std::string pdf_with_content(const std::string& name, const std::string& content) {
-  return write_file(name, pdf_file({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-      "/Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-  }));
+  return write_file(
+      name, pdf_file({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+            }));
 }
 
 std::string pdf_with_broken_second_page(const std::string& name, bool broken_stream) {
   const std::string content = "BT /F1 12 Tf 50 780 Td (Hello) Tj ET";
   const std::string garbage = "x\x9c this is not deflated data";
-  return write_file(name, pdf_file({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R 6 0 R 3 0 R] /Count 3 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-      "/Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      broken_stream ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 7 0 R >>"
-                    : "(not a page)",
-      "<< /Length " + std::to_string(garbage.size()) + " /Filter /FlateDecode >>\nstream\n" + garbage +
-          "\nendstream",
-  }));
+  return write_file(
+      name,
+      pdf_file({
+          "<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 6 0 R 3 0 R] /Count 3 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>",
+          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+              "\nendstream",
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+          broken_stream ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 7 0 R >>"
+                        : "(not a page)",
+          "<< /Length " + std::to_string(garbage.size()) + " /Filter /FlateDecode >>\nstream\n" +
+              garbage + "\nendstream",
+      }));
 }
 
 std::string zero_page_pdf() {
@@ -141,6 +151,8 @@ std::string zero_page_pdf() {
                                                 "<< /Type /Pages /Kids [] /Count 0 >>"}));
 }
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 }  // namespace form26as::pdf::testing

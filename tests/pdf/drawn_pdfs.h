@@ -40,7 +40,8 @@ void draw_table(_cairo* cr, const DrawnTable& table);
 // Writes an A4 PDF of as many pages as `pages` has drawing functions; returns its path (in the
 // test's temporary folder). With `upright_after_rotation`, each page is drawn turned a quarter
 // turn anticlockwise on a portrait page, so that it reads upright once /Rotate 90 is applied.
-std::string write_pdf(const std::string& name, const std::vector<std::function<void(_cairo*)>>& pages,
+std::string write_pdf(const std::string& name,
+                      const std::vector<std::function<void(_cairo*)>>& pages,
                       bool upright_after_rotation = false);
 
 // A path in the test's temporary folder for a file called name.

@@ -100,19 +100,30 @@ TEST(Samples, BasicFirstPageHeaderAndPartOne) {
   ASSERT_EQ(pages.size(), 3u);
   const Page& first = pages[0];
   ASSERT_GE(first.tables.size(), 2u);
-  const Row header_row = {"Permanent Account Number (PAN)", "AAAPL1234C", "Current Status of PAN", "Active",
-                          "Financial Year", "2024-25", "Assessment Year", "2025-26"};
+  const Row header_row = {"Permanent Account Number (PAN)",
+                          "AAAPL1234C",
+                          "Current Status of PAN",
+                          "Active",
+                          "Financial Year",
+                          "2024-25",
+                          "Assessment Year",
+                          "2025-26"};
   EXPECT_EQ(first.tables[0].rows.at(0), header_row);
-  EXPECT_EQ(first.tables[0].rows.at(1), (Row{"Name of Assessee", "RAJESH KUMAR SHARMA", NONE, NONE, NONE, NONE, NONE, NONE}));
+  EXPECT_EQ(first.tables[0].rows.at(1),
+            (Row{"Name of Assessee", "RAJESH KUMAR SHARMA", NONE, NONE, NONE, NONE, NONE, NONE}));
 
   const Table& part1 = first.tables[1];
   ASSERT_GE(part1.rows.size(), 4u);
-  EXPECT_EQ(part1.rows[0], (Row{"Sr. No.", "Name of Deductor", NONE, NONE, NONE, "TAN of Deductor",
-                                "Total Amount Paid/\nCredited", "Total Tax Deducted #", "Total TDS\nDeposited"}));
-  EXPECT_EQ(part1.rows[1], (Row{"1", "ICICI BANK LIMITED", NONE, NONE, NONE, "MUMI10105E", "24300.00", "2430.00", "2430.00"}));
-  EXPECT_EQ(part1.rows[2], (Row{"Sr. No.", "Section 1", "Transaction Date", "Status of \nBooking*", "Date of Booking",
-                                "Remarks**", "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}));
-  EXPECT_EQ(part1.rows[3], (Row{"1", "194A", "31-Mar-2025", "F", "15-May-2025", "-", "12500.00", "1250.00", "1250.00"}));
+  EXPECT_EQ(part1.rows[0],
+            (Row{"Sr. No.", "Name of Deductor", NONE, NONE, NONE, "TAN of Deductor",
+                 "Total Amount Paid/\nCredited", "Total Tax Deducted #", "Total TDS\nDeposited"}));
+  EXPECT_EQ(part1.rows[1], (Row{"1", "ICICI BANK LIMITED", NONE, NONE, NONE, "MUMI10105E",
+                                "24300.00", "2430.00", "2430.00"}));
+  EXPECT_EQ(part1.rows[2], (Row{"Sr. No.", "Section 1", "Transaction Date", "Status of \nBooking*",
+                                "Date of Booking", "Remarks**", "Amount Paid / Credited",
+                                "Tax Deducted ##", "TDS Deposited"}));
+  EXPECT_EQ(part1.rows[3], (Row{"1", "194A", "31-Mar-2025", "F", "15-May-2025", "-", "12500.00",
+                                "1250.00", "1250.00"}));
 
   // The heading stands above its table; the date line is in the plain text.
   const auto heading = std::find_if(first.lines.begin(), first.lines.end(), [](const TextLine& l) {
@@ -122,7 +133,8 @@ TEST(Samples, BasicFirstPageHeaderAndPartOne) {
   EXPECT_LT(heading->top, part1.top);
   EXPECT_GT(heading->top, first.tables[0].bottom);
   EXPECT_NE(first.text.find("Data updated till 6-Jul-2025"), std::string::npos);
-  for (std::size_t i = 1; i < first.tables.size(); ++i) EXPECT_LE(first.tables[i - 1].top, first.tables[i].top);
+  for (std::size_t i = 1; i < first.tables.size(); ++i)
+    EXPECT_LE(first.tables[i - 1].top, first.tables[i].top);
 }
 
 TEST(Samples, EveryExpectedRecordStandsInTheGrids) {
@@ -138,10 +150,13 @@ TEST(Samples, MultipageWrappedNamesAndThreads) {
   for (const Page& page : pages)
     for (const Table& t : page.tables)
       for (const Row& r : t.rows)
-        if (r.size() == 9 && r[1] && !r[2] && r[5] && r[5]->size() == 10 && r[1]->find('\n') != std::string::npos)
+        if (r.size() == 9 && r[1] && !r[2] && r[5] && r[5]->size() == 10 &&
+            r[1]->find('\n') != std::string::npos)
           wrapped.insert(*r[1]);
   EXPECT_EQ(wrapped.size(), 21u);
-  EXPECT_EQ(wrapped.count("LAKSHMI LAKSHMI FOODS AND CHEMICALS PRIVATE LIMITED - \nBHIWANDI DIVISIONAL OFFICE SANGLI"), 1u);
+  EXPECT_EQ(wrapped.count("LAKSHMI LAKSHMI FOODS AND CHEMICALS PRIVATE LIMITED - \nBHIWANDI "
+                          "DIVISIONAL OFFICE SANGLI"),
+            1u);
 
   // Two reading threads give the very same pages, in order.
   const auto parallel = read_all(SAMPLES + "multipage.pdf", 2);

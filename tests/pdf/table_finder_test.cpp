@@ -11,8 +11,12 @@ using namespace form26as::pdf;
 
 namespace {
 
-Ruling H(double y, double from, double to) { return {true, y, from, to}; }
-Ruling V(double x, double from, double to) { return {false, x, from, to}; }
+Ruling H(double y, double from, double to) {
+  return {true, y, from, to};
+}
+Ruling V(double x, double from, double to) {
+  return {false, x, from, to};
+}
 
 // The rulings of a full grid with the given column and row edges.
 std::vector<Ruling> grid(const std::vector<double>& xs, const std::vector<double>& ys) {
@@ -36,14 +40,15 @@ TEST(Rulings, FromSegmentsAndRectangles) {
   };
   const SegmentCase segments[] = {
       {{10, 20}, {110, 20}, H(20, 10, 110)},
-      {{110, 20}, {10, 20}, H(20, 10, 110)},     // direction does not matter
+      {{110, 20}, {10, 20}, H(20, 10, 110)},      // direction does not matter
       {{10, 20}, {110, 20.8}, H(20.4, 10, 110)},  // a slight slant is still straight
       {{50, 5}, {50, 95}, V(50, 5, 95)},
-      {{10, 20}, {110, 60}, std::nullopt},        // diagonal
-      {{10, 20}, {10, 20}, std::nullopt},         // no length
+      {{10, 20}, {110, 60}, std::nullopt},  // diagonal
+      {{10, 20}, {10, 20}, std::nullopt},   // no length
   };
   for (const auto& c : segments) {
-    EXPECT_EQ(ruling_from_segment(c.a, c.b), c.want) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+    EXPECT_EQ(ruling_from_segment(c.a, c.b), c.want)
+        << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
   }
 
   struct RectCase {
@@ -51,11 +56,11 @@ TEST(Rulings, FromSegmentsAndRectangles) {
     std::vector<Ruling> want;
   };
   const RectCase rects[] = {
-      {{10, 99.5, 200, 100.5}, {H(100, 10, 200)}},              // thin: a horizontal line
-      {{49.7, 10, 50.3, 300}, {V(50, 10, 300)}},                // thin: a vertical line
+      {{10, 99.5, 200, 100.5}, {H(100, 10, 200)}},  // thin: a horizontal line
+      {{49.7, 10, 50.3, 300}, {V(50, 10, 300)}},    // thin: a vertical line
       {{10, 10, 60, 30}, {H(10, 10, 60), H(30, 10, 60), V(10, 10, 30), V(60, 10, 30)}},
       {{60, 30, 10, 10}, {H(10, 10, 60), H(30, 10, 60), V(10, 10, 30), V(60, 10, 30)}},
-      {{10, 10, 11, 11}, {}},                                    // a dot
+      {{10, 10, 11, 11}, {}},  // a dot
   };
   for (const auto& c : rects) {
     std::vector<Ruling> got;
@@ -75,18 +80,24 @@ TEST(Rulings, MergeSnapsAndJoins) {
       {"a small gap is closed", {H(10, 0, 50), H(10, 52.5, 100)}, {H(10, 0, 100)}},
       {"a wide gap is kept", {H(10, 0, 50), H(10, 54, 100)}, {H(10, 0, 50), H(10, 54, 100)}},
       {"nearly collinear snap to their mean", {H(10, 0, 50), H(12, 50, 100)}, {H(11, 0, 100)}},
-      {"further apart stay apart", {H(10, 0, 100), H(13.5, 0, 100)}, {H(10, 0, 100), H(13.5, 0, 100)}},
+      {"further apart stay apart",
+       {H(10, 0, 100), H(13.5, 0, 100)},
+       {H(10, 0, 100), H(13.5, 0, 100)}},
       {"contained piece vanishes", {V(5, 0, 100), V(5, 20, 30)}, {V(5, 0, 100)}},
-      {"orientations never mix; output sorted", {V(5, 0, 100), H(20, 0, 10), H(5, 0, 100)},
+      {"orientations never mix; output sorted",
+       {V(5, 0, 100), H(20, 0, 10), H(5, 0, 100)},
        {H(5, 0, 100), H(20, 0, 10), V(5, 0, 100)}},
-      {"filled cells 0.05 apart share one edge", {V(496.14, 0, 20), V(496.19, 0, 20)}, {V(496.165, 0, 20)}},
+      {"filled cells 0.05 apart share one edge",
+       {V(496.14, 0, 20), V(496.19, 0, 20)},
+       {V(496.165, 0, 20)}},
       // A browser's PDF: cell fills end at x = 165.75, the 0.75 pt border rectangle beside them
       // is centred at 166.125; another table further up has its edge at 162.75 and 163.125.
       // Cut 3 pt from the first position, the fill edges and the borders fell apart.
       {"a run wider than the tolerance is cut at its widest gap",
        {V(162.75, 0, 10), V(163.125, 0, 10), V(165.75, 50, 70), V(166.125, 50, 70)},
        {V(162.9375, 0, 10), V(165.9375, 50, 70)}},
-      {"equal steps are cut from the right", {V(0, 0, 10), V(2, 20, 30), V(4, 40, 50)},
+      {"equal steps are cut from the right",
+       {V(0, 0, 10), V(2, 20, 30), V(4, 40, 50)},
        {V(1, 0, 10), V(1, 20, 30), V(4, 40, 50)}},
   };
   for (const auto& c : cases) {
@@ -127,18 +138,21 @@ TEST(Cells, GridsSpansAndOpenSides) {
     std::vector<Ruling> rulings;
     std::vector<Rect> want;
   };
-  std::vector<Ruling> column_span = {H(0, 0, 90), H(10, 0, 90), H(20, 0, 90), V(0, 0, 20), V(90, 0, 20),
-                                     V(30, 10, 20), V(60, 10, 20)};
-  std::vector<Ruling> row_span = {V(0, 0, 30), V(20, 0, 30), V(50, 0, 30), H(0, 0, 50), H(30, 0, 50),
-                                  H(10, 20, 50), H(20, 20, 50)};
+  std::vector<Ruling> column_span = {H(0, 0, 90),  H(10, 0, 90),  H(20, 0, 90), V(0, 0, 20),
+                                     V(90, 0, 20), V(30, 10, 20), V(60, 10, 20)};
+  std::vector<Ruling> row_span = {V(0, 0, 30),  V(20, 0, 30),  V(50, 0, 30), H(0, 0, 50),
+                                  H(30, 0, 50), H(10, 20, 50), H(20, 20, 50)};
   std::vector<Ruling> stub = grid({0, 40}, {0, 20});
   stub.push_back(V(20, 0, 8));  // a stub hanging from the top edge, not reaching the bottom
   const Case cases[] = {
-      {"2 x 2 grid", grid({0, 40, 100}, {0, 10, 25}),
+      {"2 x 2 grid",
+       grid({0, 40, 100}, {0, 10, 25}),
        {{0, 0, 40, 10}, {40, 0, 100, 10}, {0, 10, 40, 25}, {40, 10, 100, 25}}},
-      {"a cell over three columns", column_span,
+      {"a cell over three columns",
+       column_span,
        {{0, 0, 90, 10}, {0, 10, 30, 20}, {30, 10, 60, 20}, {60, 10, 90, 20}}},
-      {"a cell over three rows", row_span,
+      {"a cell over three rows",
+       row_span,
        {{0, 0, 20, 30}, {20, 0, 50, 10}, {20, 10, 50, 20}, {20, 20, 50, 30}}},
       {"a stub does not split the cell", stub, {{0, 0, 40, 20}}},
       {"no right side, no cell", {H(0, 0, 40), H(20, 0, 40), V(0, 0, 20)}, {}},
@@ -194,12 +208,15 @@ TEST(Tables, FilledCellsInsideRectangleBordersKeepTheirColumns) {
   const double xs[] = {10.5, 43, 120, 165.75, 246};
   for (double y : {362.25, 381.75}) rulings_from_rect({10.5, y, 246.75, y + 0.75}, rulings);
   for (double x : xs) rulings_from_rect({x, 362.25, x + 0.75, 382.5}, rulings);
-  for (std::size_t i = 0; i + 1 < std::size(xs); ++i) rulings_from_rect({xs[i], 362.25, xs[i + 1], 381.75}, rulings);
+  for (std::size_t i = 0; i + 1 < std::size(xs); ++i)
+    rulings_from_rect({xs[i], 362.25, xs[i + 1], 381.75}, rulings);
   for (const Ruling& r : grid({10, 162.75, 246}, {100, 120})) rulings.push_back(r);
   rulings.push_back(V(163.125, 100, 120));
   const auto tables = find_tables(rulings);
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[0].cells.size(), 2u);
-  ASSERT_EQ(tables[1].cells.size(), 4u) << "one cell per header cell, no sliver between a fill and its border";
-  for (const Rect& c : tables[1].cells) EXPECT_GT(c.right - c.left, 20) << c.left << ".." << c.right;
+  ASSERT_EQ(tables[1].cells.size(), 4u)
+      << "one cell per header cell, no sliver between a fill and its border";
+  for (const Rect& c : tables[1].cells)
+    EXPECT_GT(c.right - c.left, 20) << c.left << ".." << c.right;
 }

@@ -20,7 +20,8 @@ fs::path temp_dir() {
 }
 
 // Gathered rows and details must equal what was drawn, part by part and row by row.
-void expect_read_as_drawn(const StatementContent& got, const gen::Expected& drawn, const std::string& what) {
+void expect_read_as_drawn(const StatementContent& got, const gen::Expected& drawn,
+                          const std::string& what) {
   EXPECT_EQ(got.meta, drawn.meta) << what;
   std::vector<std::string> got_parts, drawn_parts;
   for (const auto& [p, rows] : got.part_rows) got_parts.push_back(p);
@@ -38,14 +39,16 @@ void expect_read_as_drawn(const StatementContent& got, const gen::Expected& draw
 gen::Party party(const std::string& name, int txns) {
   gen::Party p{{"1", name, "PNEM12345A", "1000.00", "100.00", "100.00"}, {}};
   for (int i = 1; i <= txns; ++i)
-    p.txns.push_back({std::to_string(i), "194C", "01-Apr-2024", "F", "12-May-2024", "-", "500.00", "50.00", "50.00"});
+    p.txns.push_back({std::to_string(i), "194C", "01-Apr-2024", "F", "12-May-2024", "-", "500.00",
+                      "50.00", "50.00"});
   return p;
 }
 
 gen::PartSection part_one(int parties) {
   gen::PartSection s;
   s.numeral = "I";
-  for (int i = 0; i < parties; ++i) s.parties.push_back(party("MADE UP TRADERS " + std::to_string(i), 2));
+  for (int i = 0; i < parties; ++i)
+    s.parties.push_back(party("MADE UP TRADERS " + std::to_string(i), 2));
   return s;
 }
 
@@ -78,7 +81,8 @@ TEST(GeneratedStatements, PresetsReadAsDrawnWithEitherKindOfRule) {
   const Case cases[] = {
       {"basic, stroked rules", gen::basic_statement(), gen::RuleStyle::stroked},
       {"basic, filled rules", gen::basic_statement(), gen::RuleStyle::filled},
-      {"12 pages, grids running over page breaks", gen::large_statement(12), gen::RuleStyle::stroked},
+      {"12 pages, grids running over page breaks", gen::large_statement(12),
+       gen::RuleStyle::stroked},
   };
   for (const auto& c : cases) {
     const fs::path pdf = dir / "preset.pdf";
@@ -133,17 +137,18 @@ TEST(GeneratedStatements, HeadingsStopLinesAndDates) {
       {"PART-B changes nothing, PART-XI takes its own tables, the stop line drops the rest",
        [] {
          gen::Statement s;
-         s.sections = {part_one(1),
-                       gen::TextSection{{"PART-B Some other heading"}},
-                       gen::GridSection{small_grid({{"Sr. No.", "Value"}, {"1", "under I"}})},
-                       gen::TextSection{{"PART-XI Extra"}},
-                       gen::GridSection{small_grid({{"Sr. No.", "Value"}, {"1", "under XI"}})},
-                       gen::TextSection{{"Contact Information"}},
-                       gen::GridSection{small_grid({{"dropped", "table"}})},
-                       gen::PageBreak{},
-                       gen::GridSection{small_grid({{"still", "dropped"}})},
-                       gen::TextSection{{"PART-II-Details of Tax Deducted at Source for 15G / 15H"}},
-                       gen::GridSection{small_grid({{"Sr. No.", "Value"}, {"1", "under II"}})}};
+         s.sections = {
+             part_one(1),
+             gen::TextSection{{"PART-B Some other heading"}},
+             gen::GridSection{small_grid({{"Sr. No.", "Value"}, {"1", "under I"}})},
+             gen::TextSection{{"PART-XI Extra"}},
+             gen::GridSection{small_grid({{"Sr. No.", "Value"}, {"1", "under XI"}})},
+             gen::TextSection{{"Contact Information"}},
+             gen::GridSection{small_grid({{"dropped", "table"}})},
+             gen::PageBreak{},
+             gen::GridSection{small_grid({{"still", "dropped"}})},
+             gen::TextSection{{"PART-II-Details of Tax Deducted at Source for 15G / 15H"}},
+             gen::GridSection{small_grid({{"Sr. No.", "Value"}, {"1", "under II"}})}};
          return s;
        },
        [](const StatementContent& c) {
@@ -188,9 +193,10 @@ TEST(GeneratedStatements, HeadingsStopLinesAndDates) {
        [] {
          gen::Statement s;
          s.page_header = false;
-         s.sections = {gen::GridSection{small_grid({{"Financial Year", "2023-24", "Assessment Year"}})},
-                       gen::GridSection{small_grid({{"Financial Year", "2024-25", "Name of Assessee"}})},
-                       part_one(1)};
+         s.sections = {
+             gen::GridSection{small_grid({{"Financial Year", "2023-24", "Assessment Year"}})},
+             gen::GridSection{small_grid({{"Financial Year", "2024-25", "Name of Assessee"}})},
+             part_one(1)};
          return s;
        },
        [](const StatementContent& c) {
@@ -212,7 +218,8 @@ TEST(GeneratedStatements, HeadingsStopLinesAndDates) {
        [] {
          gen::Statement s;
          s.page_header = false;
-         s.sections = {gen::TextSection{{"Data updated till 1-Jan-2025", "PART-I - nothing below"}}};
+         s.sections = {
+             gen::TextSection{{"Data updated till 1-Jan-2025", "PART-I - nothing below"}}};
          return s;
        },
        [](const StatementContent& c) {
@@ -241,7 +248,9 @@ TEST(GeneratedStatements, Passwords) {
   } catch (const pdf::WrongPassword& e) {
     EXPECT_EQ(std::string(e.what()).find("01011990"), std::string::npos);
   }
-  expect_read_as_drawn(read_pdf(locked.string(), std::string("16061977")), drawn.expected, "right password");
+  expect_read_as_drawn(read_pdf(locked.string(), std::string("16061977")), drawn.expected,
+                       "right password");
   // A password given for a statement that has none is not in the way.
-  expect_read_as_drawn(read_pdf(pdf.string(), std::string("16061977")), drawn.expected, "unneeded password");
+  expect_read_as_drawn(read_pdf(pdf.string(), std::string("16061977")), drawn.expected,
+                       "unneeded password");
 }

@@ -118,8 +118,8 @@ TEST(HeaderDetails, LaterLabelWinsEvenAbsentAndLastCellGivesAbsent) {
                            table_at(40, {{"Financial Year", std::nullopt, "PAN"},
                                          {"Name of Assessee", "Financial Year"}})});
   Meta meta = header_details(p);
-  EXPECT_EQ(meta.at("Assessment Year"), std::nullopt);  // label in the last cell
-  EXPECT_EQ(meta.at("Financial Year"), std::nullopt);   // the later, absent value wins
+  EXPECT_EQ(meta.at("Assessment Year"), std::nullopt);       // label in the last cell
+  EXPECT_EQ(meta.at("Financial Year"), std::nullopt);        // the later, absent value wins
   EXPECT_EQ(meta.at("Name of Assessee"), "Financial Year");  // a label's value can be a label
   EXPECT_EQ(meta.count("Data updated till"), 0u);
   EXPECT_EQ(meta.count("PAN"), 0u);
@@ -135,8 +135,8 @@ TEST(LetteredHeading, HeadingTexts) {
       {"Part G: TDS Defaults*(Processing of Defaults)", "G"},
       {"PART-B", "B"},
       {"PART \u2013 H - Details of Turnover as per GSTR-3B", "H"},  // an en dash
-      {"PART\u00A0C", "C"},                                          // a no-break space
-      {"PART B1 - something", "B1"},                                  // a part of its own
+      {"PART\u00A0C", "C"},                                         // a no-break space
+      {"PART B1 - something", "B1"},                                // a part of its own
       {"PART A12", std::nullopt},
       {"PART AB", std::nullopt},
       {"PART I", std::nullopt},
@@ -160,17 +160,20 @@ TEST(PageWalk, EventsInOrderAcrossPages) {
   };
   const Case cases[] = {
       {"a table at a heading's top belongs to that heading",
-       {page({{"PART-I", 100}, {"PART-II", 200}}, {table_at(200, {{"b"}}), table_at(100, {{"a"}})})},
+       {page({{"PART-I", 100}, {"PART-II", 200}},
+             {table_at(200, {{"b"}}), table_at(100, {{"a"}})})},
        {{"I", {"a"}}, {"II", {"b"}}}},
       {"a table at the stop line's top is dropped",
-       {page({{"PART-I", 100}, {"Contact Information", 200}}, {table_at(150, {{"a"}}), table_at(200, {{"z"}})})},
+       {page({{"PART-I", 100}, {"Contact Information", 200}},
+             {table_at(150, {{"a"}}), table_at(200, {{"z"}})})},
        {{"I", {"a"}}}},
       {"a continuation on the next page stays in the part",
        {page({{"PART-VI-Details of Tax Collected at Source", 700}}, {table_at(720, {{"1"}})}),
         page({{"Assessee PAN: ABCDE1234F", 20}}, {table_at(40, {{"2"}})})},
        {{"VI", {"1", "2"}}}},
       {"PART-B and PARTIAL change nothing",
-       {page({{"PART-I", 10}, {"PART-B something", 50}, {"PARTIAL", 80}}, {table_at(100, {{"a"}})})},
+       {page({{"PART-I", 10}, {"PART-B something", 50}, {"PARTIAL", 80}},
+             {table_at(100, {{"a"}})})},
        {{"I", {"a"}}}},
       {"PART-XI gathers into its own entry",
        {page({{"PART-X", 10}, {"PART-XI", 50}}, {table_at(20, {{"x"}}), table_at(60, {{"xi"}})})},
@@ -187,21 +190,24 @@ TEST(PageWalk, EventsInOrderAcrossPages) {
        {page({{"PART-I", 10}, {"PART-II", 30}, {"PART-I", 50}},
              {table_at(20, {{"a"}}), table_at(40, {{"b"}}), table_at(60, {{"c"}})})},
        {{"I", {"a", "c"}}, {"II", {"b"}}}},
-      {"a page without tables gives nothing",
-       {page({{"PART-I", 10}}, {})},
-       {}},
+      {"a page without tables gives nothing", {page({{"PART-I", 10}}, {})}, {}},
       {"a lettered first heading makes the statement lettered; numbered headings are then text",
-       {page({{"PART A - Details of Tax Deducted at Source", 10}, {"PART-II", 50}, {"Part D - Details of Paid Refund", 80}},
+       {page({{"PART A - Details of Tax Deducted at Source", 10},
+              {"PART-II", 50},
+              {"Part D - Details of Paid Refund", 80}},
              {table_at(20, {{"a"}}), table_at(60, {{"still a"}}), table_at(90, {{"d"}})})},
        {{"A", {"a", "still a"}}, {"D", {"d"}}}},
       {"PART-B before any numbered heading is lettered",
        {page({{"PART-B", 10}, {"PART-I", 50}}, {table_at(20, {{"b"}}), table_at(60, {{"b2"}})})},
        {{"B", {"b", "b2"}}}},
       {"a line that is both counts as numbered",
-       {page({{"PART A PART-II", 10}, {"PART B - TCS", 50}}, {table_at(20, {{"ii"}}), table_at(60, {{"ii2"}})})},
+       {page({{"PART A PART-II", 10}, {"PART B - TCS", 50}},
+             {table_at(20, {{"ii"}}), table_at(60, {{"ii2"}})})},
        {{"II", {"ii", "ii2"}}}},
       {"the notes' sentences that name lettered parts start none",
-       {page({{"PART A - TDS", 10}, {"Contact Information", 50}, {"c. Tax Credits appearing in Part A, A1, A2 and B", 60},
+       {page({{"PART A - TDS", 10},
+              {"Contact Information", 50},
+              {"c. Tax Credits appearing in Part A, A1, A2 and B", 60},
               {"b. In Part C, details of tax paid", 80}},
              {table_at(20, {{"a"}}), table_at(70, {{"notes"}}), table_at(90, {{"more"}})})},
        {{"A", {"a"}}}},
@@ -219,7 +225,8 @@ TEST(PageWalk, EventsInOrderAcrossPages) {
 TEST(PageWalk, RowsAreCleanedAndKeepTheirShape) {
   WalkState state;
   PartRows rows;
-  walk_page(page({{"PART-I", 10}}, {table_at(20, {{"Total Amount Paid/\nCredited", std::nullopt, "  "}, {}})}),
+  walk_page(page({{"PART-I", 10}},
+                 {table_at(20, {{"Total Amount Paid/\nCredited", std::nullopt, "  "}, {}})}),
             state, rows);
   ASSERT_EQ(rows["I"].size(), 2u);
   EXPECT_EQ(rows["I"][0], (RawRow{"Total Amount Paid/ Credited", std::nullopt, ""}));

@@ -75,8 +75,8 @@ TEST_P(Samples, GatheredRowsGiveTheExpectedRecords) {
           if (const Value* ctx = context_field(*txns[r].party, i)) v = ctx;
         }
         EXPECT_TRUE(same(s["rows"][r][c], as_json(v)))
-            << sheet << " row " << r + 1 << " column " << header << ": expected "
-            << s["rows"][r][c] << ", got " << as_json(v);
+            << sheet << " row " << r + 1 << " column " << header << ": expected " << s["rows"][r][c]
+            << ", got " << as_json(v);
       }
     }
   }

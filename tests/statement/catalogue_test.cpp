@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
-
 #include "statement/catalogue.h"
+
+#include <gtest/gtest.h>
 
 using namespace form26as;
 
 TEST(Catalogue, NumberedPartsInOrderWithTheirNatures) {
   std::vector<std::string_view> ids;
   for (const PartSpec& part : NUMBERED.parts) ids.push_back(part.id);
-  EXPECT_EQ(ids, (std::vector<std::string_view>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
+  EXPECT_EQ(ids, (std::vector<std::string_view>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII",
+                                                "IX", "X"}));
   ASSERT_NE(find_part(NUMBERED, "IV"), nullptr);
-  EXPECT_EQ(find_part(NUMBERED, "IV")->description, "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor");
+  EXPECT_EQ(find_part(NUMBERED, "IV")->description,
+            "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor");
   EXPECT_EQ(find_part(NUMBERED, "XI"), nullptr);
   EXPECT_EQ(find_part(NUMBERED, "VII")->nature, std::nullopt);
   EXPECT_EQ(nature_or_info(*find_part(NUMBERED, "VII")), "Info");

@@ -1,10 +1,11 @@
+#include "statement/cells.h"
+
 #include <gtest/gtest.h>
 #include <unicode/regex.h>
 
 #include <cmath>
 #include <limits>
 
-#include "statement/cells.h"
 #include "text/text.h"
 
 using namespace form26as;
@@ -13,7 +14,8 @@ TEST(Whitespace, ExactlyTheTwentyNineCharacters) {
   int count = 0;
   for (char32_t c = 0; c < 0x110000; ++c) count += is_whitespace(c);
   EXPECT_EQ(count, 29);
-  for (char32_t c : {U'\u200B', U'\uFEFF', U'\u180E', U'\u00AD'}) EXPECT_FALSE(is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {U'\u200B', U'\uFEFF', U'\u180E', U'\u00AD'})
+    EXPECT_FALSE(is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
   for (char32_t c : {U'\t', U'\r', U'\x1C', U'\x1F', U'\u0085', U'\u00A0', U'\u1680', U'\u2000',
                      U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'})
     EXPECT_TRUE(is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
@@ -55,14 +57,15 @@ TEST(IsIntLike, Table) {
     std::string text;
     bool expected;
   };
-  const Case cases[] = {
-      {"", false},      {",", false},     {"-", false},     {"-0", true},
-      {"007", true},    {"1,00,000", true}, {"1,2,3", true}, {"12.00", false},
-      {"+5", false},    {"5-", false},    {"1 000", false}, {"1a", false},
-      {"1.", false},    {"\u0967\u0968", true},  // Devanagari 12
-      {"-\u0664", true},                          // Arabic-Indic 4
-      {"\u00B2", false},                          // superscript two is not Nd
-  };
+  const Case cases[] =
+      {
+          {"", false},       {",", false},           {"-", false},     {"-0", true},
+          {"007", true},     {"1,00,000", true},     {"1,2,3", true},  {"12.00", false},
+          {"+5", false},     {"5-", false},          {"1 000", false}, {"1a", false},
+          {"1.", false},     {"\u0967\u0968", true},  // Devanagari 12
+          {"-\u0664", true},                          // Arabic-Indic 4
+          {"\u00B2", false},                          // superscript two is not Nd
+      };
   for (const auto& c : cases) EXPECT_EQ(is_int_like(c.text), c.expected) << c.text;
 }
 
@@ -76,8 +79,8 @@ TEST(ToNumber, TextsThatBecomeNumbers) {
       {"-42", -42.0},
       {"7", 7.0},
       {"163200.00", 163200.0},
-      {"\u096A\u0968", 42.0},              // Devanagari 42
-      {"\u0967\u0968.\u0665", 12.5},       // mixed scripts still digits
+      {"\u096A\u0968", 42.0},         // Devanagari 42
+      {"\u0967\u0968.\u0665", 12.5},  // mixed scripts still digits
       {"0.1", 0.1},
       {"-0", -0.0},
   };
@@ -89,8 +92,19 @@ TEST(ToNumber, TextsThatBecomeNumbers) {
 }
 
 TEST(ToNumber, TextsThatStayText) {
-  const std::string cases[] = {"7.", ".7", "+7", "1e3", "(1,234.00)", "12 %", "", "abc",
-                               "1.2.3", "- 5", "NA", "\u00B2", std::string(400, '9'),
+  const std::string cases[] = {"7.",
+                               ".7",
+                               "+7",
+                               "1e3",
+                               "(1,234.00)",
+                               "12 %",
+                               "",
+                               "abc",
+                               "1.2.3",
+                               "- 5",
+                               "NA",
+                               "\u00B2",
+                               std::string(400, '9'),
                                "-" + std::string(400, '9') + ".5"};
   for (const auto& text : cases) {
     Value v = to_number(Value{text});
@@ -122,13 +136,14 @@ TEST(ToNumber, NearestDoubleAtTheEdges) {
 
 TEST(Numeric, HandMatcherAgreesWithThePattern) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::RegexPattern* raw = icu::RegexPattern::compile(
-      icu::UnicodeString::fromUTF8(std::string(NUMERIC)), 0, status);
+  icu::RegexPattern* raw =
+      icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(std::string(NUMERIC)), 0, status);
   ASSERT_TRUE(U_SUCCESS(status));
   std::unique_ptr<icu::RegexPattern> pattern(raw);
-  const std::string samples[] = {"1", "-1", "1.5", "-0.25", "1.", ".5", "--1", "1-", "1.2.3",
-                                 "", "-", "\u0967\u0968", "\u0967.\u0968", "1e5", " 1", "1 ",
-                                 "\u00B2", "\u2167", "12a", "٣.٤"};
+  const std::string samples[] = {
+      "1",   "-1", "1.5",          "-0.25",         "1.",  ".5", "--1", "1-",     "1.2.3",
+      "",    "-",  "\u0967\u0968", "\u0967.\u0968", "1e5", " 1", "1 ",  "\u00B2", "\u2167",
+      "12a", "٣.٤"};
   for (const auto& s : samples) {
     std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(icu::UnicodeString::fromUTF8(s), status));
     ASSERT_TRUE(U_SUCCESS(status));
@@ -148,11 +163,12 @@ TEST(Pick, Table) {
   EXPECT_EQ(std::get<std::string>(pick(totals, {"Total Amount", "Total Transaction"})), "1");
   EXPECT_EQ(std::get<std::string>(pick(totals, {"Total Transaction", "Total Amount"})), "1");
 
-  const Record empty_first = make_record(
-      {{"Name of Deductor", std::string("")}, {"Name Of Deductee", std::string("X")}});
+  const Record empty_first =
+      make_record({{"Name of Deductor", std::string("")}, {"Name Of Deductee", std::string("X")}});
   EXPECT_EQ(std::get<std::string>(pick(empty_first, {"Name of", "Name Of"})), "");
 
-  const Record absent_first = make_record({{"Name of Deductor", Absent{}}, {"Name of X", std::string("X")}});
+  const Record absent_first =
+      make_record({{"Name of Deductor", Absent{}}, {"Name of X", std::string("X")}});
   EXPECT_TRUE(is_absent(pick(absent_first, {"Name of"})));
 
   EXPECT_TRUE(is_absent(pick(Record{}, {"TAN"})));

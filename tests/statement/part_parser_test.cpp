@@ -13,7 +13,9 @@ namespace {
 
 const Cell NA = std::nullopt;
 
-RawRow row(std::initializer_list<Cell> cells) { return RawRow(cells); }
+RawRow row(std::initializer_list<Cell> cells) {
+  return RawRow(cells);
+}
 
 // A record as (key, text-or-"<absent>") pairs, for compact comparisons.
 std::vector<std::pair<std::string, std::string>> flat(const Record& r) {
@@ -33,7 +35,8 @@ std::string context_text(const Record& txn, std::size_t field) {
   return is_absent(*v) ? "<absent>" : std::get<std::string>(*v);
 }
 
-const RawRow PARTY_HDR = row({"Sr. No.", "Name of Deductor", NA, NA, "TAN of Deductor", "Total Amount Paid/ Credited"});
+const RawRow PARTY_HDR =
+    row({"Sr. No.", "Name of Deductor", NA, NA, "TAN of Deductor", "Total Amount Paid/ Credited"});
 const RawRow TXN_HDR = row({"Sr. No.", "Section 1", "Transaction Date", "Amount Paid / Credited"});
 
 }  // namespace
@@ -52,7 +55,7 @@ TEST(Classify, Table) {
       {{}, RowKind::blank},
       {{"Gross Total Across Deductor(s)", "Name of"}, RowKind::gross},
       {{"Sr. No.", "Name of Deductor"}, RowKind::party_header},
-      {{"1", "Name Of Deductee"}, RowKind::party_header},   // a data row mentioning it
+      {{"1", "Name Of Deductee"}, RowKind::party_header},        // a data row mentioning it
       {{"Company Name", "of Deductor"}, RowKind::party_header},  // across neighbours
       {{"Sr. No.", "Section 1"}, RowKind::txn_header},
       {{"Sr.No.", "Section 1"}, RowKind::other},
@@ -101,7 +104,8 @@ TEST(BlockParser, TypicalPartWithTwoParties) {
   };
   auto r = parse_block_part(rows);
   ASSERT_EQ(r.parties.size(), 2u);
-  EXPECT_EQ(flat(r.parties[0]), (Flat{{"Sr. No.", "1"}, {"Name of Deductor", "ICICI BANK LIMITED"},
+  EXPECT_EQ(flat(r.parties[0]), (Flat{{"Sr. No.", "1"},
+                                      {"Name of Deductor", "ICICI BANK LIMITED"},
                                       {"TAN of Deductor", "MUMI10105E"},
                                       {"Total Amount Paid/ Credited", "24300.00"}}));
   ASSERT_EQ(r.transactions.size(), 3u);
@@ -131,22 +135,32 @@ TEST(BlockParser, StateMachineCases) {
   const Case cases[] = {
       {"data rows before any header are dropped",
        {row({"1", "x"}), PARTY_HDR, row({"1", "P"}), TXN_HDR, row({"7", "a"})},
-       {"P"}, {"7/P"}},
+       {"P"},
+       {"7/P"}},
       {"a stray row between header and party row keeps expecting",
        {PARTY_HDR, row({"stray"}), row({}), row({"1", "P"}), TXN_HDR, row({"5"})},
-       {"P"}, {"5/P"}},
+       {"P"},
+       {"5/P"}},
       {"a gross row between header and party row keeps expecting",
-       {PARTY_HDR, row({"Gross Total Across Deductor(s)", "9"}), row({"1", "P"})}, {"P"}, {}},
+       {PARTY_HDR, row({"Gross Total Across Deductor(s)", "9"}), row({"1", "P"})},
+       {"P"},
+       {}},
       {"transactions without any party carry no context",
-       {TXN_HDR, row({"1", "a"}), row({"2", "b"})}, {}, {"1/-", "2/-"}},
+       {TXN_HDR, row({"1", "a"}), row({"2", "b"})},
+       {},
+       {"1/-", "2/-"}},
       {"a second party row without its header becomes a transaction",
        {PARTY_HDR, row({"1", "P"}), TXN_HDR, row({"1", "a"}), row({"2", "Q"})},
-       {"P"}, {"1/P", "2/P"}},
+       {"P"},
+       {"1/P", "2/P"}},
       {"two party headers in a row: transactions fall under the second, old txn columns",
        {TXN_HDR, PARTY_HDR, row({"1", "P"}), PARTY_HDR, row({"2", "Q"}), row({"3", "t"})},
-       {"P", "Q"}, {"3/Q"}},
+       {"P", "Q"},
+       {"3/Q"}},
       {"transactions after a party with no txn header yet are dropped",
-       {PARTY_HDR, row({"1", "P"}), row({"2", "t"})}, {"P"}, {}},
+       {PARTY_HDR, row({"1", "P"}), row({"2", "t"})},
+       {"P"},
+       {}},
   };
   for (const auto& c : cases) {
     auto r = parse_block_part(c.rows);
@@ -190,7 +204,8 @@ TEST(BlockParser, AbsentCellShiftsPairingLeft) {
   const std::vector<RawRow> rows = {TXN_HDR, row({"1", NA, "194A", "31-Mar-2025", "9.00"})};
   auto r = parse_block_part(rows);
   ASSERT_EQ(r.transactions.size(), 1u);
-  EXPECT_EQ(flat(r.transactions[0]), (Flat{{"Sr. No.", "1"}, {"Section 1", "194A"},
+  EXPECT_EQ(flat(r.transactions[0]), (Flat{{"Sr. No.", "1"},
+                                           {"Section 1", "194A"},
                                            {"Transaction Date", "31-Mar-2025"},
                                            {"Amount Paid / Credited", "9.00"}}));
 }
@@ -209,7 +224,9 @@ TEST(FlatParser, HeaderRulesAndSkippedRows) {
   };
   auto r = parse_flat_part(rows);
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(flat(r[1]), (Flat{{"Sr. No.", "2"}, {"Financial Year", "2024-25"}, {"Short Payment", "10.00"}}));
-  EXPECT_EQ(flat(r[2]), (Flat{{"Sr. No.", "1"}, {"TANs", "MUMI10105E"}, {"Short Payment", "5.00"}}));
+  EXPECT_EQ(flat(r[1]),
+            (Flat{{"Sr. No.", "2"}, {"Financial Year", "2024-25"}, {"Short Payment", "10.00"}}));
+  EXPECT_EQ(flat(r[2]),
+            (Flat{{"Sr. No.", "1"}, {"TANs", "MUMI10105E"}, {"Short Payment", "5.00"}}));
   for (const auto& rec : r) EXPECT_EQ(rec.party, nullptr);
 }

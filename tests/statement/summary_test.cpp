@@ -1,9 +1,11 @@
-// Part rows tallied and summarized: counts, sums, each party's own transactions, the defaults total.
+// Part rows tallied and summarized: counts, sums, each party's own transactions, the defaults
+// total.
+#include "statement/summary.h"
+
 #include <gtest/gtest.h>
 
 #include "rows.h"
 #include "statement/records.h"
-#include "statement/summary.h"
 #include "statement/tally.h"
 
 using namespace form26as;
@@ -12,13 +14,16 @@ namespace {
 
 using form26as::testing::cells;
 
-const RawRow PARTY_HEADER = cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total TDS Deposited"});
+const RawRow PARTY_HEADER =
+    cells({"Sr. No.", "Name of Deductor", "TAN of Deductor", "Total TDS Deposited"});
 const RawRow TXN_HEADER = cells({"Sr. No.", "Section", "TDS Deposited"});
 
 RawRow party(const char* sr, const char* name, const char* tan, const char* deposited) {
   return cells({sr, name, tan, deposited});
 }
-RawRow txn(const char* sr) { return cells({sr, "194C", "10.00"}); }
+RawRow txn(const char* sr) {
+  return cells({sr, "194C", "10.00"});
+}
 
 // A nested part: each party followed by that many transactions.
 std::vector<RawRow> nested(const std::vector<std::pair<RawRow, int>>& parties) {
@@ -32,15 +37,20 @@ std::vector<RawRow> nested(const std::vector<std::pair<RawRow, int>>& parties) {
   return rows;
 }
 
-Tally tally_of(const PartRows& rows) { return tally_statement(NUMBERED, memory_source(rows)); }
+Tally tally_of(const PartRows& rows) {
+  return tally_statement(NUMBERED, memory_source(rows));
+}
 
 }  // namespace
 
-TEST(Summarize, NoRecordsNoRows) { EXPECT_TRUE(summarize(tally_of({})).empty()); }
+TEST(Summarize, NoRecordsNoRows) {
+  EXPECT_TRUE(summarize(tally_of({})).empty());
+}
 
 TEST(Summarize, NestedPartsAndNatures) {
   const PartRows rows = {
-      {"I", nested({{party("1", "A", "T1", "12,000.00"), 3}, {party("2", "B", "T2", "5000.00"), 1}})},
+      {"I",
+       nested({{party("1", "A", "T1", "12,000.00"), 3}, {party("2", "B", "T2", "5000.00"), 1}})},
       {"II", {TXN_HEADER, txn("1")}},
       {"IV", nested({{party("1", "C", "T3", "N.A."), 0}, {party("2", "D", "T4", ""), 0}})},
       {"VIII", nested({{party("1", "E", "T5", "7.5"), 0}})},
@@ -83,17 +93,21 @@ TEST(Summarize, DefaultsTotalAddsTheFinancialYearRowsOnly) {
   };
   const Case cases[] = {
       // Two years, each with its TANs: only the year rows count.
-      {{year_header, cells({"1", "2023-24", "200.00", "200.00"}), tan_header, cells({"1", "T1", "200.00", "200.00"}),
-        year_header, cells({"2", "2022-23", "1500.00", "1,545.00"}), tan_header,
+      {{year_header, cells({"1", "2023-24", "200.00", "200.00"}), tan_header,
+        cells({"1", "T1", "200.00", "200.00"}), year_header,
+        cells({"2", "2022-23", "1500.00", "1,545.00"}), tan_header,
         cells({"1", "T1", "1000.00", "1030.00"}), cells({"2", "T2", "500.00", "515.00"})},
        1745.0},
       // A first total that is text stands as it is.
-      {{year_header, cells({"1", "2023-24", "0", "NIL"}), cells({"2", "2022-23", "0", "50.00"})}, std::string("NIL")},
+      {{year_header, cells({"1", "2023-24", "0", "NIL"}), cells({"2", "2022-23", "0", "50.00"})},
+       std::string("NIL")},
       {{year_header, cells({"1", "2023-24", "0", ""})}, std::string("")},
       // No "Total Default" column: nothing to show.
-      {{cells({"Sr. No.", "Financial Year", "TOTAL DEFAULT"}), cells({"1", "2023-24", "5"})}, Absent{}},
+      {{cells({"Sr. No.", "Financial Year", "TOTAL DEFAULT"}), cells({"1", "2023-24", "5"})},
+       Absent{}},
       // A table without the year column: every row counts.
-      {{cells({"Sr. No.", "Total Default"}), cells({"1", "350.00"}), cells({"2", "100.00"})}, 450.0},
+      {{cells({"Sr. No.", "Total Default"}), cells({"1", "350.00"}), cells({"2", "100.00"})},
+       450.0},
   };
   for (const auto& c : cases) {
     const auto summary = summarize(tally_of({{"X", c.rows}}));

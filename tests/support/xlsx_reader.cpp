@@ -1,7 +1,5 @@
 #include "support/xlsx_reader.h"
 
-#include "text/text.h"
-
 #include <zip.h>
 
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <stdexcept>
+
+#include "text/text.h"
 
 namespace form26as::xlsx {
 
@@ -24,7 +24,8 @@ std::optional<std::string> read_entry(zip_t* zip, const std::string& name) {
   std::string data(static_cast<std::size_t>(st.size), '\0');
   zip_int64_t got = zip_fread(f, data.data(), st.size);
   zip_fclose(f);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) throw std::runtime_error("short read of " + name);
+  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
+    throw std::runtime_error("short read of " + name);
   return data;
 }
 
@@ -43,8 +44,9 @@ std::string rgb_of(const pugi::xml_node& colour) {
 }
 
 std::string builtin_numfmt(int id) {
-  static const std::map<int, std::string> BUILTIN = {
-      {0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}, {9, "0%"}, {10, "0.00%"}, {49, "@"}};
+  static const std::map<int, std::string> BUILTIN = {{0, "General"}, {1, "0"},        {2, "0.00"},
+                                                     {3, "#,##0"},   {4, "#,##0.00"}, {9, "0%"},
+                                                     {10, "0.00%"},  {49, "@"}};
   auto it = BUILTIN.find(id);
   return it == BUILTIN.end() ? "builtin:" + std::to_string(id) : it->second;
 }
@@ -106,7 +108,9 @@ const Cell* Sheet::at(const std::string& ref) const {
   return at(row, col);
 }
 
-int Sheet::last_row() const { return cells.empty() ? 0 : cells.rbegin()->first.first; }
+int Sheet::last_row() const {
+  return cells.empty() ? 0 : cells.rbegin()->first.first;
+}
 
 std::vector<std::string> Workbook::names() const {
   std::vector<std::string> out;
@@ -196,18 +200,20 @@ Workbook read_xlsx(const std::string& path) {
     std::vector<Fill> fills;
     for (pugi::xml_node f : root.child("fills").children("fill")) {
       pugi::xml_node p = f.child("patternFill");
-      fills.push_back(Fill{p.attribute("patternType").as_string("none"), rgb_of(p.child("fgColor"))});
+      fills.push_back(
+          Fill{p.attribute("patternType").as_string("none"), rgb_of(p.child("fgColor"))});
     }
     std::vector<Border> borders;
     for (pugi::xml_node b : root.child("borders").children("border")) {
-      borders.push_back(Border{side_of(b.child("left")), side_of(b.child("right")), side_of(b.child("top")),
-                               side_of(b.child("bottom"))});
+      borders.push_back(Border{side_of(b.child("left")), side_of(b.child("right")),
+                               side_of(b.child("top")), side_of(b.child("bottom"))});
     }
     for (pugi::xml_node xf : root.child("cellXfs").children("xf")) {
       Style s;
       auto pick = [](const auto& list, int i) {
-        return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)]
-                                                                    : typename std::decay_t<decltype(list)>::value_type{};
+        return i >= 0 && static_cast<std::size_t>(i) < list.size()
+                   ? list[static_cast<std::size_t>(i)]
+                   : typename std::decay_t<decltype(list)>::value_type{};
       };
       s.font = pick(fonts, xf.attribute("fontId").as_int());
       s.fill = pick(fills, xf.attribute("fillId").as_int());
@@ -228,8 +234,10 @@ Workbook read_xlsx(const std::string& path) {
     pugi::xml_document rels = parse(zip.get(), "xl/_rels/workbook.xml.rels");
     for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
       std::string target = r.attribute("Target").as_string();
-      if (!target.empty() && target[0] == '/') target = target.substr(1);
-      else target = "xl/" + target;
+      if (!target.empty() && target[0] == '/')
+        target = target.substr(1);
+      else
+        target = "xl/" + target;
       targets[r.attribute("Id").as_string()] = target;
     }
   }
@@ -245,7 +253,8 @@ Workbook read_xlsx(const std::string& path) {
     sheet.gridlines = view.attribute("showGridLines").as_bool(true);
     pugi::xml_node pane = view.child("pane");
     std::string state = pane.attribute("state").as_string();
-    if (pane && (state == "frozen" || state == "frozenSplit")) sheet.frozen = pane.attribute("topLeftCell").as_string();
+    if (pane && (state == "frozen" || state == "frozenSplit"))
+      sheet.frozen = pane.attribute("topLeftCell").as_string();
 
     for (pugi::xml_node c : ws.child("cols").children("col")) {
       for (int i = c.attribute("min").as_int(); i <= c.attribute("max").as_int(); ++i) {
@@ -287,22 +296,26 @@ Workbook read_xlsx(const std::string& path) {
         sheet.cells[{cell.row, cell.col}] = std::move(cell);
       }
     }
-    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell")) sheet.merges.push_back(m.attribute("ref").as_string());
-    if (pugi::xml_node af = ws.child("autoFilter")) sheet.autofilter = af.attribute("ref").as_string();
+    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))
+      sheet.merges.push_back(m.attribute("ref").as_string());
+    if (pugi::xml_node af = ws.child("autoFilter"))
+      sheet.autofilter = af.attribute("ref").as_string();
 
     pugi::xml_node setup = ws.child("pageSetup");
     sheet.page.orientation = setup.attribute("orientation").as_string();
     sheet.page.paper_size = setup.attribute("paperSize").as_int(1);
     sheet.page.fit_to_width = setup.attribute("fitToWidth").as_int(1);
     sheet.page.fit_to_height = setup.attribute("fitToHeight").as_int(1);
-    sheet.page.fit_to_page = ws.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
+    sheet.page.fit_to_page =
+        ws.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
     sheet.page.odd_footer = ws.child("headerFooter").child("oddFooter").text().get();
     book.sheets.push_back(std::move(sheet));
   }
   // A sheet's print titles are a defined name local to it, by its position in the workbook.
   for (pugi::xml_node n : wb.child("workbook").child("definedNames").children("definedName")) {
     if (std::string(n.attribute("name").as_string()) != "_xlnm.Print_Titles") continue;
-    const std::size_t at = n.attribute("localSheetId").as_uint(static_cast<unsigned>(book.sheets.size()));
+    const std::size_t at =
+        n.attribute("localSheetId").as_uint(static_cast<unsigned>(book.sheets.size()));
     if (at < book.sheets.size()) book.sheets[at].page.print_titles = n.text().get();
   }
   return book;

@@ -12,7 +12,7 @@
 namespace form26as::xlsx {
 
 struct Font {
-  std::string name;    // "" when the font has no name
+  std::string name;  // "" when the font has no name
   bool bold = false;
   std::string colour;  // "RRGGBB", or "" when given by theme or not given
   double size = 0;     // 0 when not given

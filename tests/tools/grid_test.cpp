@@ -27,9 +27,10 @@ TEST(Grid, ReadsSpansMarksWrapsAndPadding) {
   g.widths = {40, 50, 50, 60};
   g.rows = {
       {{cell("Sr. No."), cell("Name of Deductor", 2), cell("Tax Deducted", 1, 1, "##")}},
-      {{cell("1", 1, 2), cell("A  NAME\tWITH   RUNS AND ENOUGH WORDS TO WRAP", 2), cell("Total Amount")}},
+      {{cell("1", 1, 2), cell("A  NAME\tWITH   RUNS AND ENOUGH WORDS TO WRAP", 2),
+        cell("Total Amount")}},
       {{cell("x"), cell(""), cell("12.00")}},  // first column covered by the row span above
-      {{cell("Paid/Credited")}},                 // breaks after '/'; padded with empty cells
+      {{cell("Paid/Credited")}},               // breaks after '/'; padded with empty cells
   };
   Canvas c("");
   c.begin_page();
@@ -43,7 +44,8 @@ TEST(Grid, ReadsSpansMarksWrapsAndPadding) {
   EXPECT_EQ(box.read, want);
   ASSERT_EQ(box.rows.size(), 4u);
   // The wrapped name makes row 1 taller by whole lines; the row span does not stretch row 2.
-  EXPECT_NEAR(box.rows[1].bottom - box.rows[1].top - (box.rows[0].bottom - box.rows[0].top), c.line_height(7), 1e-9);
+  EXPECT_NEAR(box.rows[1].bottom - box.rows[1].top - (box.rows[0].bottom - box.rows[0].top),
+              c.line_height(7), 1e-9);
   EXPECT_NEAR(box.rows[2].bottom - box.rows[2].top, box.rows[0].bottom - box.rows[0].top, 1e-9);
   ASSERT_EQ(box.pieces.size(), 1u);
   EXPECT_EQ(box.pieces[0].top, 50);
@@ -106,7 +108,8 @@ TEST(Grid, RunsOverPageBreaksWithoutRepeatingRows) {
 TEST(Canvas, ReportedPositionsMatchTheWrittenPdf) {
   if (!have_mutool()) GTEST_SKIP() << "mutool is not installed";
   for (RuleStyle style : {RuleStyle::stroked, RuleStyle::filled}) {
-    const std::string path = temp_pdf(style == RuleStyle::stroked ? "pos_stroked.pdf" : "pos_filled.pdf");
+    const std::string path =
+        temp_pdf(style == RuleStyle::stroked ? "pos_stroked.pdf" : "pos_filled.pdf");
     CanvasOptions o;
     o.rules = style;
     TextBox heading, note;
@@ -169,8 +172,10 @@ TEST(Canvas, NoTextIsPaintedUnderALaterFill) {
         ++fills;
         for (std::size_t j = 0; j < i; ++j) {
           const PaintStep& g = steps[j];
-          const bool inside = g.glyph && g.x0 > f.x0 + 0.5 && g.x0 < f.x1 - 0.5 && g.y0 > f.y0 + 0.5 && g.y0 < f.y1 - 0.5;
-          EXPECT_FALSE(inside) << "page " << page << ": glyph at " << g.x0 << "," << g.y0 << " under a later fill";
+          const bool inside = g.glyph && g.x0 > f.x0 + 0.5 && g.x0 < f.x1 - 0.5 &&
+                              g.y0 > f.y0 + 0.5 && g.y0 < f.y1 - 0.5;
+          EXPECT_FALSE(inside) << "page " << page << ": glyph at " << g.x0 << "," << g.y0
+                               << " under a later fill";
           if (inside) break;
         }
       }

@@ -48,7 +48,9 @@ std::vector<const PartSection*> parts_of(const Statement& s) {
 }
 
 // An amount read independently of the generator's own arithmetic.
-long long in_paise(const std::string& amount) { return std::llround(std::stod(amount) * 100); }
+long long in_paise(const std::string& amount) {
+  return std::llround(std::stod(amount) * 100);
+}
 
 struct Preset {
   const char* name;
@@ -60,7 +62,8 @@ struct Preset {
 std::vector<Preset> presets() {
   const std::vector<std::string> form_26as = {
       "Form 26AS", "Annual Tax Statement under Section 203AA of the Income Tax Act, 1961",
-      "\xE2\x80\xA2 See Section 203AA and second provision to Section 206C (5) of the Income Tax Act, 1961 and Rule "
+      "\xE2\x80\xA2 See Section 203AA and second provision to Section 206C (5) of the Income Tax "
+      "Act, 1961 and Rule "
       "31AB of Income Tax Rules, 1962"};
   const std::set<std::string> a_to_g = {"A", "A1", "A2", "B", "C", "D", "E", "F", "G"};
   std::set<std::string> a_to_h = a_to_g;
@@ -87,7 +90,8 @@ TEST(LetteredPresets, TitlesHeadingsPartsAndBackMatter) {
     for (const std::string& t : k.title)
       EXPECT_NE(std::find(pages[0].begin(), pages[0].end(), t), pages[0].end()) << t;
     const bool form_26as = k.statement.title == Title::form_26as;
-    EXPECT_EQ(std::find(pages[0].begin(), pages[0].end(), "Form 26AS") != pages[0].end(), form_26as);
+    EXPECT_EQ(std::find(pages[0].begin(), pages[0].end(), "Form 26AS") != pages[0].end(),
+              form_26as);
 
     std::set<std::string> gathered;
     for (const auto& [part, rows] : r.expected.part_rows) {
@@ -102,18 +106,22 @@ TEST(LetteredPresets, TitlesHeadingsPartsAndBackMatter) {
       const std::string& heading = heading_of(*p);
       const Placement* drawn = nullptr;
       for (const Placement& pl : r.placements)
-        if (pl.kind == Placement::line && !pl.text.empty() && heading.rfind(pl.text, 0) == 0) drawn = &pl;
+        if (pl.kind == Placement::line && !pl.text.empty() && heading.rfind(pl.text, 0) == 0)
+          drawn = &pl;
       ASSERT_TRUE(drawn) << heading;
       EXPECT_EQ(heading_letter(drawn->text), p->numeral) << heading;
       const auto& page = pages[static_cast<std::size_t>(drawn->page)];
-      EXPECT_NE(std::find(page.begin(), page.end(), clean_text(drawn->text)), page.end()) << drawn->text;
+      EXPECT_NE(std::find(page.begin(), page.end(), clean_text(drawn->text)), page.end())
+          << drawn->text;
     }
 
     const std::string document = form_26as ? "Form 26AS" : "Annual Tax Statement";
     EXPECT_TRUE(any_line(pages, "Part of " + document));
     EXPECT_TRUE(any_line(pages, "b. In Part C, details of tax paid"));
-    EXPECT_TRUE(any_line(pages, "c. Tax Credits appearing in Part A, A1, A2 and B of the " + document));
-    EXPECT_EQ(any_line(pages, "GSTN / Concerned GST Office"), k.parts.count("H") == 1);  // contact row H
+    EXPECT_TRUE(
+        any_line(pages, "c. Tax Credits appearing in Part A, A1, A2 and B of the " + document));
+    EXPECT_EQ(any_line(pages, "GSTN / Concerned GST Office"),
+              k.parts.count("H") == 1);  // contact row H
     // Nothing after "Contact Information" starts a part or is gathered into one.
     bool back = false;
     int back_lines = 0;
@@ -137,7 +145,8 @@ TEST(LetteredPresets, HeaderRowsOfEveryPart) {
   const Expected e = expected_rows(lettered_2023());
   auto row = [&](const char* part, long index) {
     const auto& rows = e.part_rows.at(part);
-    return rows.at(static_cast<std::size_t>(index < 0 ? static_cast<long>(rows.size()) + index : index));
+    return rows.at(
+        static_cast<std::size_t>(index < 0 ? static_cast<long>(rows.size()) + index : index));
   };
   struct Case {
     const char* part;
@@ -145,43 +154,79 @@ TEST(LetteredPresets, HeaderRowsOfEveryPart) {
     ReadRow want;
   };
   const Case cases[] = {
-      {"A", 0, {"Sr. No.", "Name of Deductor", nullopt, nullopt, nullopt, "TAN of Deductor",
-                "Total Amount Paid/ Credited", "Total Tax Deducted #", "Total TDS Deposited"}},
-      {"A", 2, {"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking", "Remarks**",
-                "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}},
-      {"A1", 0, {"Sr. No.", "Name of Deductor", nullopt, nullopt, "TAN of Deductor", "Total Amount Paid/ Credited",
-                 "Total Tax Deducted #", "Total TDS Deposited"}},
-      {"A1", 2, {"Sr. No.", "Section 1", "Transaction Date", "Date of Booking", "Remarks**",
-                 "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}},
-      {"A2", 0, {"Sr. No.", "Acknowledgement Number", "Name of Deductor", "PAN of Deductor", "Transaction Date",
-                 "Total Transaction Amount", "Total TDS Deposited***"}},
-      {"A2", 2, {"Sr. No.", "TDS Certificate Number", "Date of Deposit", "Status of Booking*", "Date of Booking",
-                 "Demand Payment", "TDS Deposited***"}},
-      {"B", 0, {"Sr. No.", "Name of Collector", nullopt, nullopt, nullopt, "TAN of Collector",
-                "Total Amount Paid/Debited", "Total Tax Collected +", "Total TCS Deposited"}},
-      {"B", 2, {"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking", "Remarks**",
-                "Amount Paid/Debited", "Tax Collected ++", "TCS Deposited"}},
-      {"C", 0, {"Sr. No.", "Major Head 3", "Minor Head 2", "Tax", "Surcharge", "Education Cess", "Penalty",
-                "Interest", "Others", "Total Tax", "BSR Code", "Date of Deposit", "Challan Serial Number",
-                "Remarks**"}},
-      {"D", 0, {"Sr. No.", "Assessment Year", "Mode", "Refund Issued", "Nature of Refund", "Amount of Refund",
-                "Interest", "Date of Payment", "Remarks"}},
-      {"E", 0, {"Sr. No.", "Type Of Transaction 4", "Name of SFT Filer", "Transaction Date", "Amount (Rs.)",
-                "Remarks**"}},
-      {"F", 0, {"Sr. No.", "Acknowledgement Number", "Name Of Deductee", "PAN of Deductee", "Transaction Date",
-                "Total Transaction Amount", "Total TDS Deposited***", "Total Amount Deposited other than TDS ###"}},
-      {"F", 2, {"Sr. No.", "TDS Certificate Number", "Date of Deposit", "Status of Booking*", "Date of Booking",
-                "Demand Payment", "TDS Deposited***", "Total Amount Deposited other than TDS ###"}},
-      {"F", -1, {"Gross Total Across Deductor(s)", nullopt, nullopt, nullopt, nullopt, "4800000.00", "48000.00",
-                 "1450.50"}},
-      {"G", 0, {"Sr. No.", "Financial Year", "Short Payment", "Short Deduction", "Interest on TDS Payments Default",
-                "Interest on TDS Deduction Default", "Late Filing Fee u/s 234E", "Interest u/s 220(2)",
-                "Total Default"}},
-      {"G", 2, {"Sr. No.", "TANs", "Short Payment", "Short Deduction", "Interest on TDS Payments Default",
-                "Interest on TDS Deduction Default", "Late Filing Fee u/s 234E", "Interest u/s 220(2)",
-                "Total Default"}},
-      {"H", 0, {"Sr. No.", "GSTIN", "Application Reference Number (ARN)", "Date of filing", "Return Period",
-                "Taxable Turnover", "Total Turnover"}},
+      {"A",
+       0,
+       {"Sr. No.", "Name of Deductor", nullopt, nullopt, nullopt, "TAN of Deductor",
+        "Total Amount Paid/ Credited", "Total Tax Deducted #", "Total TDS Deposited"}},
+      {"A",
+       2,
+       {"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking",
+        "Remarks**", "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}},
+      {"A1",
+       0,
+       {"Sr. No.", "Name of Deductor", nullopt, nullopt, "TAN of Deductor",
+        "Total Amount Paid/ Credited", "Total Tax Deducted #", "Total TDS Deposited"}},
+      {"A1",
+       2,
+       {"Sr. No.", "Section 1", "Transaction Date", "Date of Booking", "Remarks**",
+        "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"}},
+      {"A2",
+       0,
+       {"Sr. No.", "Acknowledgement Number", "Name of Deductor", "PAN of Deductor",
+        "Transaction Date", "Total Transaction Amount", "Total TDS Deposited***"}},
+      {"A2",
+       2,
+       {"Sr. No.", "TDS Certificate Number", "Date of Deposit", "Status of Booking*",
+        "Date of Booking", "Demand Payment", "TDS Deposited***"}},
+      {"B",
+       0,
+       {"Sr. No.", "Name of Collector", nullopt, nullopt, nullopt, "TAN of Collector",
+        "Total Amount Paid/Debited", "Total Tax Collected +", "Total TCS Deposited"}},
+      {"B",
+       2,
+       {"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking",
+        "Remarks**", "Amount Paid/Debited", "Tax Collected ++", "TCS Deposited"}},
+      {"C",
+       0,
+       {"Sr. No.", "Major Head 3", "Minor Head 2", "Tax", "Surcharge", "Education Cess", "Penalty",
+        "Interest", "Others", "Total Tax", "BSR Code", "Date of Deposit", "Challan Serial Number",
+        "Remarks**"}},
+      {"D",
+       0,
+       {"Sr. No.", "Assessment Year", "Mode", "Refund Issued", "Nature of Refund",
+        "Amount of Refund", "Interest", "Date of Payment", "Remarks"}},
+      {"E",
+       0,
+       {"Sr. No.", "Type Of Transaction 4", "Name of SFT Filer", "Transaction Date", "Amount (Rs.)",
+        "Remarks**"}},
+      {"F",
+       0,
+       {"Sr. No.", "Acknowledgement Number", "Name Of Deductee", "PAN of Deductee",
+        "Transaction Date", "Total Transaction Amount", "Total TDS Deposited***",
+        "Total Amount Deposited other than TDS ###"}},
+      {"F",
+       2,
+       {"Sr. No.", "TDS Certificate Number", "Date of Deposit", "Status of Booking*",
+        "Date of Booking", "Demand Payment", "TDS Deposited***",
+        "Total Amount Deposited other than TDS ###"}},
+      {"F",
+       -1,
+       {"Gross Total Across Deductor(s)", nullopt, nullopt, nullopt, nullopt, "4800000.00",
+        "48000.00", "1450.50"}},
+      {"G",
+       0,
+       {"Sr. No.", "Financial Year", "Short Payment", "Short Deduction",
+        "Interest on TDS Payments Default", "Interest on TDS Deduction Default",
+        "Late Filing Fee u/s 234E", "Interest u/s 220(2)", "Total Default"}},
+      {"G",
+       2,
+       {"Sr. No.", "TANs", "Short Payment", "Short Deduction", "Interest on TDS Payments Default",
+        "Interest on TDS Deduction Default", "Late Filing Fee u/s 234E", "Interest u/s 220(2)",
+        "Total Default"}},
+      {"H",
+       0,
+       {"Sr. No.", "GSTIN", "Application Reference Number (ARN)", "Date of filing", "Return Period",
+        "Taxable Turnover", "Total Turnover"}},
   };
   for (const Case& k : cases) EXPECT_EQ(row(k.part, k.row), k.want) << k.part << " row " << k.row;
   // A2's gross row stands alone on the next page, where only its own column edges are seen.
@@ -190,7 +235,8 @@ TEST(LetteredPresets, HeaderRowsOfEveryPart) {
   const Expected air = expected_rows(lettered_2016());
   EXPECT_EQ(air.part_rows.at("E").front(),
             (ReadRow{"Sr. No.", "Type Of Transaction 4", "Name of AIR Filer", "Transaction Date",
-                     "Single/Joint Party Transaction", "Number of Parties", "Amount", "Mode", "Remarks**"}));
+                     "Single/Joint Party Transaction", "Number of Parties", "Amount", "Mode",
+                     "Remarks**"}));
 }
 
 // The 2023 statement holds a reversal and every booking status; the 2016 one runs Part A over
@@ -202,7 +248,8 @@ TEST(LetteredPresets, ReversalsStatusesAndAPartOverPages) {
   for (const char* part : {"A", "A2", "B", "F"}) {
     const std::size_t status_col = 3;  // Status of Booking* in every transaction row of these parts
     for (const ReadRow& row : e23.part_rows.at(part)) {
-      if (row.size() > status_col && row[status_col] && row[status_col]->size() == 1) statuses.insert(*row[status_col]);
+      if (row.size() > status_col && row[status_col] && row[status_col]->size() == 1)
+        statuses.insert(*row[status_col]);
       reversal = reversal || (std::string(part) == "A" && row.back() == "-1250.00");
     }
   }
@@ -240,9 +287,9 @@ TEST(LetteredPresets, EmptyFlatPartsOfTheShortStatement) {
   const DrawResult r = draw_statement(s, "");
   for (const char* part : {"C", "D", "E", "H"}) {
     ASSERT_EQ(r.expected.part_rows.at(part).size(), 1u) << part;
-    const auto table = std::find_if(r.placements.begin(), r.placements.end(), [&](const Placement& p) {
-      return p.kind == Placement::table && p.numeral == part;
-    });
+    const auto table = std::find_if(
+        r.placements.begin(), r.placements.end(),
+        [&](const Placement& p) { return p.kind == Placement::table && p.numeral == part; });
     ASSERT_NE(table, r.placements.end()) << part;
     if (std::string(part) != "H") {
       EXPECT_EQ(table->page, 0) << part;
@@ -263,12 +310,14 @@ TEST(LetteredPresets, NestedPartsAddUpToThePaisa) {
     for (const PartSection* p : parts_of(s)) {
       const std::string n = p->numeral;
       SCOPED_TRACE(s.assessment_year + " Part " + n);
-      for (std::size_t i = 0; i < p->rows.size(); ++i) EXPECT_EQ(p->rows[i][0], std::to_string(i + 1));
+      for (std::size_t i = 0; i < p->rows.size(); ++i)
+        EXPECT_EQ(p->rows[i][0], std::to_string(i + 1));
       std::vector<long long> gross(3, 0);
       for (std::size_t i = 0; i < p->parties.size(); ++i) {
         const Party& party = p->parties[i];
         EXPECT_EQ(party.cells[0], std::to_string(i + 1));
-        for (std::size_t t = 0; t < party.txns.size(); ++t) EXPECT_EQ(party.txns[t][0], std::to_string(t + 1));
+        for (std::size_t t = 0; t < party.txns.size(); ++t)
+          EXPECT_EQ(party.txns[t][0], std::to_string(t + 1));
         // {party cell, transaction column} pairs that must agree.
         std::vector<std::pair<std::size_t, std::size_t>> sums;
         if (n == "A" || n == "B") sums = {{3, 6}, {4, 7}, {5, 8}};
@@ -281,7 +330,8 @@ TEST(LetteredPresets, NestedPartsAddUpToThePaisa) {
           for (const Row& t : party.txns) total += in_paise(t[col]);
           EXPECT_EQ(in_paise(party.cells[cell]), total) << "party " << i + 1 << " cell " << cell;
         }
-        for (std::size_t g = 0; g < 3 && 5 + g < party.cells.size(); ++g) gross[g] += in_paise(party.cells[5 + g]);
+        for (std::size_t g = 0; g < 3 && 5 + g < party.cells.size(); ++g)
+          gross[g] += in_paise(party.cells[5 + g]);
         if (n == "G")
           for (const Row& t : party.txns) {
             long long total = 0;
@@ -291,7 +341,8 @@ TEST(LetteredPresets, NestedPartsAddUpToThePaisa) {
       }
       if ((n == "A2" || n == "F") && !p->parties.empty()) {
         ASSERT_EQ(p->gross.size(), n == "F" ? 3u : 2u);
-        for (std::size_t g = 0; g < p->gross.size(); ++g) EXPECT_EQ(in_paise(p->gross[g]), gross[g]) << g;
+        for (std::size_t g = 0; g < p->gross.size(); ++g)
+          EXPECT_EQ(in_paise(p->gross[g]), gross[g]) << g;
       }
       if (n == "C")
         for (const Row& row : p->rows) {
@@ -338,7 +389,9 @@ TEST(Headings, LetteredHeadingRule) {
       {"Part D - Details of Paid Refund", "D"},
       {"Part G: TDS Defaults*(Processing of Defaults)", "G"},
       {"  PART\xE2\x80\x93H Turnover", "H"},
-      {"PART\xC2\xA0" "C - Tax Paid", "C"},
+      {"PART\xC2\xA0"
+       "C - Tax Paid",
+       "C"},
       {"PART--E", "E"},
       {"PART B1 extra", "B1"},
       {"PART AB", nullopt},
@@ -385,16 +438,18 @@ TEST(Headings, FirstHeadingDecidesTheLayout) {
     EXPECT_EQ(e.layout, k.layout) << k.lines.front();
     std::set<std::string> gathered;
     for (const auto& [part, rows] : e.part_rows) gathered.insert(part);
-    EXPECT_EQ(gathered, std::string(k.part).empty() ? std::set<std::string>{} : std::set<std::string>{k.part})
+    EXPECT_EQ(gathered,
+              std::string(k.part).empty() ? std::set<std::string>{} : std::set<std::string>{k.part})
         << k.lines.front();
   }
 }
 
 // make-statement --expected writes every part's rows as the library measures them.
 TEST(MakeStatement, ExpectedJsonListsEveryPartsRows) {
-  const std::string pdf = temp_pdf("cli-lettered-2023.pdf"), json_path = temp_pdf("cli-lettered-2023.json");
-  const std::string cmd = std::string(MAKE_STATEMENT_BIN) + " --preset lettered-2023 -o '" + pdf + "' --expected '" +
-                          json_path + "' 2>/dev/null";
+  const std::string pdf = temp_pdf("cli-lettered-2023.pdf"),
+                    json_path = temp_pdf("cli-lettered-2023.json");
+  const std::string cmd = std::string(MAKE_STATEMENT_BIN) + " --preset lettered-2023 -o '" + pdf +
+                          "' --expected '" + json_path + "' 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream in(json_path);
   const nlohmann::json got = nlohmann::json::parse(in);

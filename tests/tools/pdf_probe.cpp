@@ -1,10 +1,9 @@
 #include "pdf_probe.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,7 +28,9 @@ std::vector<double> numbers(const char* text) {
 
 }  // namespace
 
-bool have_mutool() { return std::system("mutool -v >/dev/null 2>&1") == 0; }
+bool have_mutool() {
+  return std::system("mutool -v >/dev/null 2>&1") == 0;
+}
 
 std::string temp_pdf(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / "form26as_tools_tests";
@@ -38,13 +39,15 @@ std::string temp_pdf(const std::string& name) {
 }
 
 std::vector<ProbeLine> probe_lines(const std::string& path, int page) {
-  const std::string xml = run("mutool draw -F stext -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
+  const std::string xml =
+      run("mutool draw -F stext -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
   pugi::xml_document doc;
   if (!doc.load_string(xml.c_str())) throw std::runtime_error("unreadable stext output");
   std::vector<ProbeLine> lines;
   for (const pugi::xpath_node& n : doc.select_nodes("//line")) {
     ProbeLine l;
-    for (const pugi::xpath_node& c : n.node().select_nodes(".//char")) l.text += c.node().attribute("c").value();
+    for (const pugi::xpath_node& c : n.node().select_nodes(".//char"))
+      l.text += c.node().attribute("c").value();
     const std::vector<double> b = numbers(n.node().attribute("bbox").value());
     if (b.size() == 4) l.left = b[0], l.top = b[1], l.right = b[2], l.bottom = b[3];
     lines.push_back(std::move(l));
@@ -53,7 +56,8 @@ std::vector<ProbeLine> probe_lines(const std::string& path, int page) {
 }
 
 std::vector<ProbePath> probe_paths(const std::string& path, int page) {
-  const std::string xml = run("mutool draw -F trace -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
+  const std::string xml =
+      run("mutool draw -F trace -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
   pugi::xml_document doc;
   if (!doc.load_string(xml.c_str())) throw std::runtime_error("unreadable trace output");
   std::vector<ProbePath> paths;
@@ -67,7 +71,8 @@ std::vector<ProbePath> probe_paths(const std::string& path, int page) {
         if (!step.attribute("x")) continue;
         const double x = step.attribute("x").as_double(), y = step.attribute("y").as_double();
         if (first) p.x0 = p.x1 = x, p.y0 = p.y1 = y;
-        p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x), p.y0 = std::min(p.y0, y), p.y1 = std::max(p.y1, y);
+        p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x), p.y0 = std::min(p.y0, y),
+        p.y1 = std::max(p.y1, y);
         first = false;
       }
       if (!first) paths.push_back(p);
@@ -90,7 +95,8 @@ void walk_paint(pugi::xml_node node, std::vector<PaintStep>& out) {
           continue;
         }
         PaintStep& p = out.back();
-        p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x), p.y0 = std::min(p.y0, y), p.y1 = std::max(p.y1, y);
+        p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x), p.y0 = std::min(p.y0, y),
+        p.y1 = std::max(p.y1, y);
       }
     } else if (name == "g") {
       const double x = n.attribute("x").as_double(), y = n.attribute("y").as_double();
@@ -104,7 +110,8 @@ void walk_paint(pugi::xml_node node, std::vector<PaintStep>& out) {
 }  // namespace
 
 std::vector<PaintStep> probe_paint_order(const std::string& path, int page) {
-  const std::string xml = run("mutool draw -F trace -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
+  const std::string xml =
+      run("mutool draw -F trace -o - '" + path + "' " + std::to_string(page) + " 2>/dev/null");
   pugi::xml_document doc;
   if (!doc.load_string(xml.c_str())) throw std::runtime_error("unreadable trace output");
   std::vector<PaintStep> steps;

@@ -2,7 +2,6 @@
 // the credit parts really drawn, --expected agreeing with the library, and the converter reading
 // the statement with every check passing.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -51,8 +50,8 @@ struct Written {
 
 Written write_preset(const std::string& stem) {
   Written w{temp_pdf(stem + ".pdf"), temp_pdf(stem + ".json")};
-  w.status = run(std::string(MAKE_STATEMENT_BIN) + " --preset reconcile -o '" + w.pdf + "' --expected '" +
-                 w.expected + "' 2>/dev/null")
+  w.status = run(std::string(MAKE_STATEMENT_BIN) + " --preset reconcile -o '" + w.pdf +
+                 "' --expected '" + w.expected + "' 2>/dev/null")
                  .status;
   return w;
 }
@@ -82,7 +81,8 @@ std::vector<std::vector<std::string>> drawn_rows(const std::string& pdf, int pag
     std::map<long, std::vector<ProbeLine>> by_top;
     for (const ProbeLine& l : probe_lines(pdf, page)) by_top[std::lround(l.top * 10)].push_back(l);
     for (auto& [top, lines] : by_top) {
-      std::sort(lines.begin(), lines.end(), [](const ProbeLine& a, const ProbeLine& b) { return a.left < b.left; });
+      std::sort(lines.begin(), lines.end(),
+                [](const ProbeLine& a, const ProbeLine& b) { return a.left < b.left; });
       std::vector<std::string> row;
       for (const ProbeLine& l : lines) row.push_back(clean_text(l.text));
       rows.push_back(std::move(row));
@@ -117,7 +117,8 @@ TEST(ReconcilePreset, CreditPartsDrawEverySectionQuarterAndStatus) {
     for (const Party& party : part_of(s, numeral).parties) {
       for (const Row& t : party.txns) {
         EXPECT_NE(std::find(rows.begin(), rows.end(), t), rows.end())
-            << "Part " << numeral << " " << party.cells[1] << ": " << t[col.date] << " " << t[col.deposited];
+            << "Part " << numeral << " " << party.cells[1] << ": " << t[col.date] << " "
+            << t[col.deposited];
         sections[numeral].insert(t[col.section]);
         statuses[numeral].insert(t[col.status]);
         quarters[numeral].insert(quarter(t[col.date]));
@@ -175,7 +176,8 @@ TEST(ReconcilePreset, ExpectedJsonAgreesWithTheLibrary) {
     ASSERT_TRUE(want.part_rows.count(part)) << part;
     EXPECT_EQ(read, want.part_rows.at(part)) << part;
   }
-  EXPECT_EQ(parts, (std::set<std::string>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
+  EXPECT_EQ(parts,
+            (std::set<std::string>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
 }
 
 // The converter reads the statement as drawn: every check passes (party totals, gross totals,
@@ -183,12 +185,15 @@ TEST(ReconcilePreset, ExpectedJsonAgreesWithTheLibrary) {
 TEST(ReconcilePreset, ConvertsWithEveryCheckPassing) {
   const Written written = write_preset("reconcile-converted");
   ASSERT_EQ(written.status, 0);
-  const std::string book = temp_pdf("reconcile-converted.xlsx"), err = temp_pdf("reconcile-converted.err");
+  const std::string book = temp_pdf("reconcile-converted.xlsx"),
+                    err = temp_pdf("reconcile-converted.err");
   std::filesystem::remove(book);
-  const Output o = run(std::string(FORM26AS_BIN) + " '" + written.pdf + "' --json -o '" + book + "' 2>'" + err + "'");
+  const Output o = run(std::string(FORM26AS_BIN) + " '" + written.pdf + "' --json -o '" + book +
+                       "' 2>'" + err + "'");
   ASSERT_EQ(o.status, 0) << o.out;
   std::ifstream err_in(err);
-  const std::string stderr_text{std::istreambuf_iterator<char>(err_in), std::istreambuf_iterator<char>()};
+  const std::string stderr_text{std::istreambuf_iterator<char>(err_in),
+                                std::istreambuf_iterator<char>()};
   EXPECT_EQ(stderr_text, "");
   EXPECT_TRUE(std::filesystem::is_regular_file(book));
 
@@ -207,7 +212,8 @@ TEST(ReconcilePreset, ConvertsWithEveryCheckPassing) {
   for (const char* numeral : {"I", "IV", "VI", "VIII"}) {
     const PartSection& p = part_of(s, numeral);
     Want& w = want[numeral];
-    const std::size_t deposited_cell = numeral == std::string("I") || numeral == std::string("VI") ? 5 : 6;
+    const std::size_t deposited_cell =
+        numeral == std::string("I") || numeral == std::string("VI") ? 5 : 6;
     for (const Party& party : p.parties) {
       ++w.parties;
       w.rows += party.txns.size();
@@ -228,7 +234,8 @@ TEST(ReconcilePreset, ConvertsWithEveryCheckPassing) {
     ASSERT_TRUE(want.count(part)) << row.dump();
     EXPECT_EQ(row.at("parties").get<std::size_t>(), want[part].parties) << row.dump();
     EXPECT_EQ(row.at("rows").get<std::size_t>(), want[part].rows) << row.dump();
-    EXPECT_EQ(std::llround(row.at("total").get<double>() * 100), want[part].deposited) << row.dump();
+    EXPECT_EQ(std::llround(row.at("total").get<double>() * 100), want[part].deposited)
+        << row.dump();
   }
   EXPECT_EQ(listed, (std::vector<std::string>{"I", "IV", "VI", "VIII", "X"}));
   EXPECT_EQ(std::llround(got.at("credit").get<double>() * 100),

@@ -42,10 +42,19 @@ TEST(BasicPreset, PartOneShapeHeaderDetailsAndPageBreak) {
 
   const auto& one = r.expected.part_rows.at("I");
   ASSERT_EQ(one.size(), 10u);  // 2 x (party header, party row, transaction header, 2 transactions)
-  const ReadRow party_header = {"Sr. No.", "Name of Deductor", nullopt, nullopt, nullopt, "TAN of Deductor",
-                                "Total Amount Paid/ Credited", "Total Tax Deducted #", "Total TDS Deposited"};
-  const ReadRow txn_header = {"Sr. No.", "Section 1", "Transaction Date", "Status of Booking*", "Date of Booking",
-                              "Remarks**", "Amount Paid / Credited", "Tax Deducted ##", "TDS Deposited"};
+  const ReadRow party_header = {"Sr. No.",
+                                "Name of Deductor",
+                                nullopt,
+                                nullopt,
+                                nullopt,
+                                "TAN of Deductor",
+                                "Total Amount Paid/ Credited",
+                                "Total Tax Deducted #",
+                                "Total TDS Deposited"};
+  const ReadRow txn_header = {
+      "Sr. No.",         "Section 1", "Transaction Date",       "Status of Booking*",
+      "Date of Booking", "Remarks**", "Amount Paid / Credited", "Tax Deducted ##",
+      "TDS Deposited"};
   for (std::size_t block : {0u, 5u}) {
     EXPECT_EQ(one[block], party_header);
     EXPECT_EQ(one[block + 2], txn_header);
@@ -66,14 +75,18 @@ TEST(BasicPreset, PartOneShapeHeaderDetailsAndPageBreak) {
   // Every part has rows; the back matter's tables belong to none.
   std::set<std::string> parts;
   for (const auto& [numeral, rows] : r.expected.part_rows) parts.insert(numeral);
-  EXPECT_EQ(parts, (std::set<std::string>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
+  EXPECT_EQ(parts,
+            (std::set<std::string>{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"}));
   EXPECT_EQ(r.expected.part_rows.at("X").size(), 9u);  // 2 years x 3 rows + 3 TAN rows
   EXPECT_EQ(r.expected.part_rows.at("IV").back()[0], "Gross Total Across Deductor(s)");
 
   const std::map<std::string, ReadCell> meta = {
-      {"Data updated till", "6-Jul-2025"}, {"PAN", s.pan},
-      {"Financial Year", s.financial_year}, {"Assessment Year", s.assessment_year},
-      {"Name of Assessee", s.name}, {"Address", "HOUSE 4, LAKE VIEW ROAD BHOPAL, MADHYA PRADESH, 462001"}};
+      {"Data updated till", "6-Jul-2025"},
+      {"PAN", s.pan},
+      {"Financial Year", s.financial_year},
+      {"Assessment Year", s.assessment_year},
+      {"Name of Assessee", s.name},
+      {"Address", "HOUSE 4, LAKE VIEW ROAD BHOPAL, MADHYA PRADESH, 462001"}};
   EXPECT_EQ(r.expected.meta, meta);
 
   std::vector<int> vi_pages;
@@ -99,7 +112,8 @@ TEST(BasicPreset, ReportedLinesAreWhereMuPdfFindsThem) {
     if (pl.kind != Placement::line || pl.text.empty()) continue;
     bool found = false;
     for (const ProbeLine& l : pages[static_cast<std::size_t>(pl.page)])
-      found = found || (l.text.find(pl.text) != std::string::npos && std::abs(l.top - pl.top) < 0.05);
+      found =
+          found || (l.text.find(pl.text) != std::string::npos && std::abs(l.top - pl.top) < 0.05);
     EXPECT_TRUE(found) << "page " << pl.page << " top " << pl.top << ": " << pl.text;
     ++checked;
   }
@@ -113,8 +127,8 @@ TEST(Statement, FreeLinesSteerWhereGridsAreGathered) {
     const char* part;  // "" : the grid is dropped
   };
   const Case cases[] = {
-      {"PART-B something", "I"}, {"PARTIAL summary", "I"},   {"PART-XI Extra", "XI"},
-      {"PART - IV", "IV"},        {"Contact Information", ""}, {"PART-IVA notes", "I"},
+      {"PART-B something", "I"}, {"PARTIAL summary", "I"},    {"PART-XI Extra", "XI"},
+      {"PART - IV", "IV"},       {"Contact Information", ""}, {"PART-IVA notes", "I"},
   };
   for (const Case& k : cases) {
     Statement s;
@@ -214,11 +228,18 @@ TEST(Variants, RotatedAndEncryptedCopies) {
   draw_statement(basic_statement(), plain);
   rotate_pages(plain, rotated, 90, "2");
   EXPECT_EQ(page_count(rotated), 3);
-  EXPECT_EQ(std::system(("mutool pages '" + rotated + "' 2 2>/dev/null | grep -q 'Rotate v=\"90\"'").c_str()), 0);
-  EXPECT_NE(std::system(("mutool pages '" + rotated + "' 1 2>/dev/null | grep -q 'Rotate v=\"90\"'").c_str()), 0);
+  EXPECT_EQ(
+      std::system(
+          ("mutool pages '" + rotated + "' 2 2>/dev/null | grep -q 'Rotate v=\"90\"'").c_str()),
+      0);
+  EXPECT_NE(
+      std::system(
+          ("mutool pages '" + rotated + "' 1 2>/dev/null | grep -q 'Rotate v=\"90\"'").c_str()),
+      0);
   encrypt_pdf(plain, locked, "16061977");
   EXPECT_EQ(std::system(("qpdf --requires-password '" + locked + "'").c_str()), 0);
-  EXPECT_EQ(std::system(("qpdf --password=16061977 --check '" + locked + "' >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("qpdf --password=16061977 --check '" + locked + "' >/dev/null").c_str()),
+            0);
   EXPECT_THROW(rotate_pages(temp_pdf("missing.pdf"), rotated, 90), ToolError);
 }
 
@@ -247,6 +268,7 @@ TEST(Statement, HeadingAndGridWithEqualTops) {
     ASSERT_TRUE(text && table);
     EXPECT_EQ(text->top, table->top);
     EXPECT_EQ(text->page, table->page);
-    EXPECT_EQ(table->numeral, std::string(line) == "Contact Information" ? nullopt : ReadCell("VII"));
+    EXPECT_EQ(table->numeral,
+              std::string(line) == "Contact Information" ? nullopt : ReadCell("VII"));
   }
 }

@@ -1,7 +1,5 @@
 // The window driven through its buttons' handlers with fake conversions; boxes and dialogs are
 // recorded by the fake services, so nothing modal ever opens.
-#include "window/main_window.h"
-
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -19,10 +17,11 @@
 #include <future>
 #include <mutex>
 
-#include "fake.h"
 #include "conversion/failures.h"
 #include "conversion/texts.h"
+#include "fake.h"
 #include "window/look.h"
+#include "window/main_window.h"
 
 namespace form26as {
 namespace {
@@ -393,11 +392,13 @@ TEST_F(Window, FailedChecksWarnAndPointToTheIndexSheet) {
   app->out_entry()->setText("/tmp/out.xlsx");
   app->start();
   ASSERT_TRUE(finished());
-  EXPECT_EQ(app->status_line()->text(), "Done, but 1 of 2 checks failed (see the Index sheet).  Saved to:  /tmp/out.xlsx");
+  EXPECT_EQ(app->status_line()->text(),
+            "Done, but 1 of 2 checks failed (see the Index sheet).  Saved to:  /tmp/out.xlsx");
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].kind, "warning");  // not the information icon
   EXPECT_EQ(fake.boxes[0].title, "Converted, but checks failed");
-  EXPECT_TRUE(fake.boxes[0].text.contains("Checks: 1 of 2 failed")) << fake.boxes[0].text.toStdString();
+  EXPECT_TRUE(fake.boxes[0].text.contains("Checks: 1 of 2 failed"))
+      << fake.boxes[0].text.toStdString();
   EXPECT_TRUE(fake.boxes[0].text.contains("Index sheet"));
   EXPECT_EQ(app->summary_table()->topLevelItemCount(), 5);  // the figures are still shown
 }
@@ -455,9 +456,11 @@ TEST_F(Window, ALetteredStatementNamesItsOwnCreditParts) {
   app->out_entry()->setText("/tmp/old.xlsx");
   app->start();
   ASSERT_TRUE(finished());
-  EXPECT_EQ(app->credit_label()->text(), QString::fromUtf8("  Total Tax Credit (A + A2 + B):   ₹ 25,000.00  "));
+  EXPECT_EQ(app->credit_label()->text(),
+            QString::fromUtf8("  Total Tax Credit (A + A2 + B):   ₹ 25,000.00  "));
   ASSERT_EQ(fake.boxes.size(), 1u);
-  EXPECT_TRUE(fake.boxes[0].text.contains(QString::fromUtf8("Total Tax Credit (A+A2+B): ₹ 25,000.00")))
+  EXPECT_TRUE(
+      fake.boxes[0].text.contains(QString::fromUtf8("Total Tax Credit (A+A2+B): ₹ 25,000.00")))
       << fake.boxes[0].text.toStdString();
 }
 

@@ -31,9 +31,9 @@ class Drops : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     auto gate = released;
-    app = std::make_unique<MainWindow>(testing::fake_services(
-        fake, [gate](const std::string&, const std::string&, const std::optional<std::string>&,
-                     const Progress&) {
+    app = std::make_unique<MainWindow>(
+        testing::fake_services(fake, [gate](const std::string&, const std::string&,
+                                            const std::optional<std::string>&, const Progress&) {
           gate.wait();
           return ConversionResult{};
         }));
@@ -150,8 +150,8 @@ TEST_F(Drops, AnythingElseIsRefusedAndChangesNothing) {
       data.setText(pdf);
     else
       data.setUrls(c.urls);
-    for (QWidget* over : std::initializer_list<QWidget*>{app->status_line(), app->in_entry(),
-                                                         app->out_entry()}) {
+    for (QWidget* over :
+         std::initializer_list<QWidget*>{app->status_line(), app->in_entry(), app->out_entry()}) {
       EXPECT_FALSE(drop_on(over, data, c.actions)) << over->objectName().toStdString();
       EXPECT_EQ(app->in_entry()->text(), "typed.pdf");
       EXPECT_EQ(app->out_entry()->text(), "");

@@ -20,8 +20,8 @@
 #include "conversion/convert.h"
 #include "fake.h"
 #include "statement_gen/statement_gen.h"
-#include "window/main_window.h"
 #include "window/format.h"
+#include "window/main_window.h"
 
 namespace form26as {
 namespace {

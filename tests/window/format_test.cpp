@@ -50,13 +50,15 @@ TEST(SuggestedName, LastPathPiece) {
 }
 
 TEST(CreditLabel, SpacingAndAmount) {
-  EXPECT_EQ(credit_label_text(NUMBERED, 1234567.891), "  Total Tax Credit (I + IV + VI):   ₹ 12,34,567.89  ");
+  EXPECT_EQ(credit_label_text(NUMBERED, 1234567.891),
+            "  Total Tax Credit (I + IV + VI):   ₹ 12,34,567.89  ");
   EXPECT_EQ(credit_label_text(NUMBERED, 0.0), "  Total Tax Credit (I + IV + VI):   ₹ 0.00  ");
 }
 
 TEST(SuccessText, MissingDetailsShowNothing) {
   ConversionResult full;
-  full.meta = {{"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
+  full.meta = {
+      {"Name of Assessee", "ASHA RAO"}, {"PAN", "ABCDE1234F"}, {"Financial Year", "2024-25"}};
   full.credit = 25000;
   EXPECT_EQ(success_text(full, "/tmp/out.xlsx"),
             "Excel created successfully.\n\nAssessee: ASHA RAO\nPAN: ABCDE1234F   FY: 2024-25\n"
@@ -76,7 +78,8 @@ TEST(SuccessText, FailedChecksSayHowManyAndWhere) {
   const std::string text = success_text(r, "o.xlsx");
   EXPECT_NE(text.find("Checks: 1 of 2 failed"), std::string::npos) << text;
   EXPECT_NE(text.find("Index sheet"), std::string::npos) << text;
-  EXPECT_EQ(done_status(r, "o.xlsx"), "Done, but 1 of 2 checks failed (see the Index sheet).  Saved to:  o.xlsx");
+  EXPECT_EQ(done_status(r, "o.xlsx"),
+            "Done, but 1 of 2 checks failed (see the Index sheet).  Saved to:  o.xlsx");
   ConversionResult clean;
   record_check(clean.checks, true);
   EXPECT_EQ(done_status(clean, "o.xlsx"), "Done.  Saved to:  o.xlsx");
@@ -96,10 +99,12 @@ TEST(SuccessText, CreditNotBookedFinal) {
        {{"U", 1, 430.0}, {"F", 9, 12570.0}, {"P", 1, 10000.0}, {"O", 1, 2000.0}},
        "₹ 12,430.00 of the credit, in 3 transactions, is not yet booked final (status U, P, O): "
        "it may be refused when you file."},
-      {"a single transaction", {{"F", 4, 5000.0}, {"U", 1, 1234567.5}},
+      {"a single transaction",
+       {{"F", 4, 5000.0}, {"U", 1, 1234567.5}},
        "₹ 12,34,567.50 of the credit, in 1 transaction, is not yet booked final (status U): it "
        "may be refused when you file."},
-      {"a blank status is not final", {{"", 2, 800.0}, {"F", 1, 100.0}},
+      {"a blank status is not final",
+       {{"", 2, 800.0}, {"F", 1, 100.0}},
        "₹ 800.00 of the credit, in 2 transactions, is not yet booked final (status blank): it may "
        "be refused when you file."},
   };

@@ -33,7 +33,8 @@ struct ScratchDir {
   // Names of the files in the folder.
   std::vector<std::string> entries() const {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(path))
+      out.push_back(e.path().filename().string());
     return out;
   }
 };
@@ -42,8 +43,10 @@ struct ScratchDir {
 inline RawRow row(std::initializer_list<const char*> cells) {
   RawRow r;
   for (const char* c : cells) {
-    if (std::string(c) == "~") r.push_back(std::nullopt);
-    else r.push_back(std::string(c));
+    if (std::string(c) == "~")
+      r.push_back(std::nullopt);
+    else
+      r.push_back(std::string(c));
   }
   return r;
 }

@@ -19,9 +19,9 @@
 namespace form26as {
 namespace {
 
-using testing::row;
 using testing::build;
 using testing::Built;
+using testing::row;
 using testing::ScratchDir;
 
 // A LibreOffice profile that recalculates every xlsx file on load (default: never).
@@ -31,37 +31,41 @@ const char* RECALC_ALWAYS = R"(<?xml version="1.0" encoding="UTF-8"?>
 </oor:items>
 )";
 
-bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+bool have_soffice() {
+  return std::system("command -v soffice >/dev/null 2>&1") == 0;
+}
 
 // Converts each input into format ("xlsx", "pdf") in out_dir through LibreOffice, with a profile
 // of its own in dir; false when it failed or timed out.
-bool soffice_convert(const ScratchDir& dir, const std::vector<std::string>& inputs, const std::string& format,
-                     const std::string& out_dir) {
+bool soffice_convert(const ScratchDir& dir, const std::vector<std::string>& inputs,
+                     const std::string& format, const std::string& out_dir) {
   const std::filesystem::path profile = dir.path / "profile";
   std::filesystem::create_directories(profile / "user");
   std::ofstream(profile / "user" / "registrymodifications.xcu") << RECALC_ALWAYS;
   std::string cmd = "timeout -k 10 240 soffice -env:UserInstallation=file://" + profile.string() +
-                    " --headless --norestore --nolockcheck --convert-to " + format + " --outdir '" + out_dir + "'";
+                    " --headless --norestore --nolockcheck --convert-to " + format + " --outdir '" +
+                    out_dir + "'";
   for (const auto& in : inputs) cmd += " '" + in + "'";
   cmd += " >'" + (dir.path / "soffice.log").string() + "' 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
 // Converts each input to xlsx again in out_dir, recalculated; false when it failed or timed out.
-bool recalculate(const ScratchDir& dir, const std::vector<std::string>& inputs, const std::string& out_dir) {
+bool recalculate(const ScratchDir& dir, const std::vector<std::string>& inputs,
+                 const std::string& out_dir) {
   return soffice_convert(dir, inputs, "xlsx", out_dir);
 }
 
 PartRows mixed_rows() {
   PartRows rows = testing::basic_rows();
-  rows["IV"] = {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number", "Total Transaction Amount",
-                     "Total TDS Deposited"}),
+  rows["IV"] = {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number",
+                     "Total Transaction Amount", "Total TDS Deposited"}),
                 row({"1", "BUYER LTD", "ABCDE1234F", "AK1", "1,23,456.78", "0.1"}),
                 row({"Sr. No.", "Section", "Transaction Date", "Amount", "TDS Deposited"}),
                 row({"1", "194IA", "01-Apr-2024", "-1,500.25", "0.1"}),
                 row({"2", "194IA", "02-Apr-2024", "n/a", "0.2"}),
-                row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number", "Total Transaction Amount",
-                     "Total TDS Deposited"}),
+                row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number",
+                     "Total Transaction Amount", "Total TDS Deposited"}),
                 row({"2", "OTHER", "ABCDE9999F", "AK2", "99.99", "0.2"})};
   rows["VIII"] = {row({"Sr. No.", "Name of Deductee", "PAN of Deductee", "Total TDS Deposited"}),
                   row({"1", "DEE", "PAN1", "777.77"}), row({"Sr. No.", "Section", "Amount"}),
@@ -120,7 +124,8 @@ TEST_F(LibreOffice, EveryStoredResultIsWhatLibreOfficeComputes) {
     const auto& t = theirs->sheet(s.name);
     for (const auto& [pos, cell] : s.cells) {
       if (cell.formula.empty()) continue;
-      const std::string where = s.name + "!" + column_letters(pos.second) + std::to_string(pos.first);
+      const std::string where =
+          s.name + "!" + column_letters(pos.second) + std::to_string(pos.first);
       const auto* lo = t.at(pos.first, pos.second);
       ASSERT_NE(lo, nullptr) << where;
       EXPECT_EQ(lo->formula, cell.formula) << where;
@@ -130,7 +135,8 @@ TEST_F(LibreOffice, EveryStoredResultIsWhatLibreOfficeComputes) {
     }
   }
   // The TOTAL rows of Part I, IV, VI, VIII, X and Consolidated, and the note, were all seen.
-  for (const char* where : {"Part I!C7", "Part IV!G5", "Part VIII!E4", "Part X!I8", "Consolidated!H9", "Consolidated!H11"}) {
+  for (const char* where : {"Part I!C7", "Part IV!G5", "Part VIII!E4", "Part X!I8",
+                            "Consolidated!H9", "Consolidated!H11"}) {
     EXPECT_NE(std::find(checked.begin(), checked.end(), where), checked.end()) << where;
   }
   // And every TOTAL cell of the views, from their first amount column (D) to their last.
@@ -139,7 +145,8 @@ TEST_F(LibreOffice, EveryStoredResultIsWhatLibreOfficeComputes) {
     int last_col = 1;
     while (s.at(2, last_col + 1)) ++last_col;
     for (int col = 4; col <= last_col; ++col) {
-      const std::string where = std::string(view) + "!" + column_letters(col) + std::to_string(s.last_row());
+      const std::string where =
+          std::string(view) + "!" + column_letters(col) + std::to_string(s.last_row());
       EXPECT_NE(std::find(checked.begin(), checked.end(), where), checked.end()) << where;
     }
   }
@@ -153,7 +160,8 @@ TEST_F(LibreOffice, CreditCellMatchesTheRecalculatedNote) {
   const auto& index = ours->sheet("Index");
   int credit_row = 0;
   for (int r = 1; r <= index.last_row(); ++r) {
-    if (const auto* c = index.at(r, 2); c && c->text.rfind("TOTAL TAX CREDIT", 0) == 0) credit_row = r;
+    if (const auto* c = index.at(r, 2); c && c->text.rfind("TOTAL TAX CREDIT", 0) == 0)
+      credit_row = r;
   }
   const auto* stored = index.at(credit_row, 8);
   ASSERT_NE(stored, nullptr);
@@ -175,7 +183,10 @@ TEST_F(LibreOffice, ReadsEveryTextAsWritten) {
   EXPECT_EQ(theirs->sheet("Part VIII").at("D3")->text, "_x0041_");
 }
 
-bool have_poppler() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0; }
+bool have_poppler() {
+  return std::system(
+             "command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
+}
 
 // Standard output of a command; empty when it failed.
 std::string output_of(const std::string& cmd) {
@@ -199,8 +210,10 @@ std::vector<PrintedPage> printed_pages(const std::string& pdf) {
   std::vector<PrintedPage> pages;
   std::istringstream text(output_of("pdftotext -layout '" + pdf + "' -"));
   for (std::string page; std::getline(text, page, '\f');) pages.push_back(PrintedPage{page});
-  if (!pages.empty() && pages.back().text.find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-  const std::string info = output_of("pdfinfo -f 1 -l " + std::to_string(pages.size()) + " '" + pdf + "'");
+  if (!pages.empty() && pages.back().text.find_first_not_of(" \n") == std::string::npos)
+    pages.pop_back();
+  const std::string info =
+      output_of("pdfinfo -f 1 -l " + std::to_string(pages.size()) + " '" + pdf + "'");
   const std::regex size_line(R"(Page +(\d+) size: +([\d.]+) x ([\d.]+) pts)");
   for (std::sregex_iterator it(info.begin(), info.end(), size_line), end; it != end; ++it) {
     const auto k = std::stoul((*it)[1]) - 1;
@@ -211,7 +224,9 @@ std::vector<PrintedPage> printed_pages(const std::string& pdf) {
   return pages;
 }
 
-bool holds(const PrintedPage& page, const std::string& text) { return page.text.find(text) != std::string::npos; }
+bool holds(const PrintedPage& page, const std::string& text) {
+  return page.text.find(text) != std::string::npos;
+}
 
 // A statement with a long wide part (Part I: eleven columns, 400 transactions with the remarks
 // "R0001" to "R0400") and a long narrow one (Part II: three columns, 300 transactions with the
@@ -232,15 +247,17 @@ struct LibreOfficePrint : ::testing::Test {
     dir = new ScratchDir();
     PartRows rows;
     auto& wide = rows["I"];
-    wide = {testing::PART_I_ROWS[0], row({"1", "ACME LIMITED", "TANA12345B", "1.00", "1.00", "1.00"}),
+    wide = {testing::PART_I_ROWS[0],
+            row({"1", "ACME LIMITED", "TANA12345B", "1.00", "1.00", "1.00"}),
             testing::PART_I_ROWS[2]};
     for (int i = 1; i <= WIDE_ROWS; ++i) {
-      wide.push_back(RawRow{std::to_string(i), "194A", "31-Mar-2025", "F", "15-May-2025", numbered('R', i, 4),
-                            "12,500.00", "1,250.00", "1,250.00"});
+      wide.push_back(RawRow{std::to_string(i), "194A", "31-Mar-2025", "F", "15-May-2025",
+                            numbered('R', i, 4), "12,500.00", "1,250.00", "1,250.00"});
     }
     auto& narrow = rows["II"];
     narrow = {row({"Sr. No.", "Section", "Amount"})};
-    for (int i = 1; i <= NARROW_ROWS; ++i) narrow.push_back(RawRow{std::to_string(i), numbered('S', i, 3), "5.00"});
+    for (int i = 1; i <= NARROW_ROWS; ++i)
+      narrow.push_back(RawRow{std::to_string(i), numbered('S', i, 3), "5.00"});
     const std::string book = dir->file("book.xlsx");
     build(rows, {}, book);
     const std::string out = dir->file("out");
@@ -274,7 +291,8 @@ struct LibreOfficePrint : ::testing::Test {
 TEST_F(LibreOfficePrint, EveryPageIsA4WithItsSheetAndNumberInTheFooter) {
   const std::string total = std::to_string(pages.size());
   std::size_t named = 0;
-  for (const char* sheet : {"Index", "Part I", "Part II", "Consolidated", "By Section", "By Quarter"}) {
+  for (const char* sheet :
+       {"Index", "Part I", "Part II", "Consolidated", "By Section", "By Quarter"}) {
     named += pages_of(sheet).size();
   }
   EXPECT_EQ(named, pages.size()) << "every page's footer names one sheet";

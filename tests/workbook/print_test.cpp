@@ -29,7 +29,9 @@ TEST(PrintSetup, LandscapeOnlyWhenTheColumnsOutgrowAPortraitPage) {
       {"two columns of 355 + 343 px", {{1, 50}, {2, 48.3}}, true},
       {"unsized columns between count at 64 px each", {{1, 40}, {12, 10}}, true},
       {"the same two widths side by side", {{1, 40}, {2, 10}}, false},
-      {"a width below one character counts 12 px a character: 6 + 691 px", {{1, 0.5}, {2, 98}}, false},
+      {"a width below one character counts 12 px a character: 6 + 691 px",
+       {{1, 0.5}, {2, 98}},
+       false},
   };
   for (const auto& c : cases) {
     Sheet sheet = make_sheet("S");
@@ -57,7 +59,7 @@ TEST(PrintSetup, NarrowSheetPrintsPortraitAndWideLandscape) {
   ScratchDir dir;
   const std::string path = dir.file("book.xlsx");
   XlsxBook book = open_book(path, path);
-  Sheet narrow = table_sheet("Narrow", 3, 20);  // 3 x 145 px
+  Sheet narrow = table_sheet("Narrow", 3, 20);     // 3 x 145 px
   Sheet wide = table_sheet("Wide sheet", 12, 20);  // 12 x 145 px
   wide.print.repeat_rows = RepeatRows{1, 2};
   write_sheet(book, add_sheet(book, narrow.name), std::move(narrow));
@@ -70,7 +72,8 @@ TEST(PrintSetup, NarrowSheetPrintsPortraitAndWideLandscape) {
     const char* orientation;
     const char* titles;
   };
-  for (const Want& w : {Want{"Narrow", "portrait", ""}, Want{"Wide sheet", "landscape", "'Wide sheet'!$1:$2"}}) {
+  for (const Want& w :
+       {Want{"Narrow", "portrait", ""}, Want{"Wide sheet", "landscape", "'Wide sheet'!$1:$2"}}) {
     SCOPED_TRACE(w.sheet);
     const xlsx::PageSetup& page = read.sheet(w.sheet).page;
     EXPECT_EQ(page.orientation, w.orientation);
@@ -107,8 +110,8 @@ TEST(PrintSetup, EverySheetOfAStatementHasItsPrintSettings) {
   testing::build(rows, {}, path);
   const xlsx::Workbook book = xlsx::read_xlsx(path);
   ASSERT_EQ(book.names(),
-            (std::vector<std::string>{"Index", "Part I", "Part II", "Part VI", "Part X", "Consolidated", "By Section",
-                                      "By Quarter"}));
+            (std::vector<std::string>{"Index", "Part I", "Part II", "Part VI", "Part X",
+                                      "Consolidated", "By Section", "By Quarter"}));
   for (const auto& s : book.sheets) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(s.page.paper_size, 9);

@@ -13,9 +13,9 @@
 namespace form26as {
 namespace {
 
-using testing::row;
 using testing::build;
 using testing::Built;
+using testing::row;
 using testing::ScratchDir;
 using xlsx::Kind;
 
@@ -26,7 +26,9 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-void spit(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // Part X rows with one text column holding each of texts.
 PartRows flat_rows(const std::vector<std::string>& texts) {
@@ -46,10 +48,14 @@ TEST(TextSafety, StatementTextsRoundTripExactly) {
       {"=1+2", "=1+2"},
       {"=HYPERLINK(\"http://x\")", "=HYPERLINK(\"http://x\")"},
       {"+91 98", "+91 98"},
-      {"ctl\x01\x1f" "end", "ctl\x01\x1f" "end"},
+      {"ctl\x01\x1f"
+       "end",
+       "ctl\x01\x1f"
+       "end"},
       {"\xEF\xBF\xBE and \xEF\xBF\xBF", "\xEF\xBF\xBE and \xEF\xBF\xBF"},
       {"₹ १२३ 😀 ünïcödé", "₹ १२३ 😀 ünïcödé"},
-      {"bad \xff\xfe utf8 \xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD utf8 \xEF\xBF\xBD"},  // replaced, not dropped
+      {"bad \xff\xfe utf8 \xC3",
+       "bad \xEF\xBF\xBD\xEF\xBF\xBD utf8 \xEF\xBF\xBD"},  // replaced, not dropped
       {"<&>\"'", "<&>\"'"},
       {"cr\rlf\ncrlf\r\ntab\t", "cr\rlf\ncrlf\r\ntab\t"},
       {"  lead and trail  ", "  lead and trail  "},
@@ -97,7 +103,8 @@ TEST(TextSafety, TotalsBeyondTheRangeOfANumberFailInsteadOfWritingInfinity) {
   ScratchDir dir;
   const std::string path = dir.file("t.xlsx");
   const std::string huge = "1" + std::string(308, '0');  // 1e308: two of them overflow
-  PartRows rows = {{"X", {row({"Sr. No.", "Amount"}), {std::string("1"), huge}, {std::string("2"), huge}}}};
+  PartRows rows = {
+      {"X", {row({"Sr. No.", "Amount"}), {std::string("1"), huge}, {std::string("2"), huge}}}};
   try {
     build(rows, {}, path);
     FAIL() << "an infinite total must not be written";
@@ -140,8 +147,10 @@ TEST(AtomicSave, UnwritableOutputsFailBeforeAnyWork) {
     SCOPED_TRACE(c.path);
     for (int call = 0; call < 2; ++call) {
       try {
-        if (call == 0) plan_save(c.path);
-        else build(flat_rows({"x"}), {}, c.path);
+        if (call == 0)
+          plan_save(c.path);
+        else
+          build(flat_rows({"x"}), {}, c.path);
         ADD_FAILURE() << "no error";
       } catch (const WorkbookError& e) {
         const std::string what = e.what();

@@ -1,8 +1,9 @@
 // The titled-table writer, read back from a saved file.
+#include "workbook/table.h"
+
 #include <gtest/gtest.h>
 
 #include "helpers.h"
-#include "workbook/table.h"
 
 namespace form26as {
 namespace {
@@ -13,7 +14,9 @@ using xlsx::Kind;
 
 const std::string BORDER_COLOUR(THIN_COLOUR);
 
-Record rec(std::vector<std::pair<std::string, Value>> pairs) { return make_record(std::move(pairs)); }
+Record rec(std::vector<std::pair<std::string, Value>> pairs) {
+  return make_record(std::move(pairs));
+}
 
 struct TableFixture : ::testing::Test {
   ScratchDir dir;
@@ -38,10 +41,25 @@ TableResult write_records(Sheet& sheet, int start_row, const std::vector<std::st
 TEST_F(TableFixture, LaysOutTitleHeaderDataAndTotal) {
   const std::vector<std::string> headers = {"Sr. No.", "Name", "Amount", "Count", "Note"};
   const std::vector<Record> records = {
-      rec({{"Sr. No.", "1"}, {"Name", "=SUM(A1)"}, {"Amount", "1,23,456.50"}, {"Count", std::int64_t{3}}}),
-      rec({{"Sr. No.", "2"}, {"Name", "ACME"}, {"Amount", "-1,500.00"}, {"Count", std::int64_t{4}}, {"Note", Value()}}),
-      rec({{"Sr. No.", "3"}, {"Name", ""}, {"Amount", "0.00"}, {"Count", std::int64_t{5}}, {"Other", "ignored"}}),
-      rec({{"Sr. No.", "4"}, {"Name", "B"}, {"Amount", "n/a"}, {"Count", std::int64_t{6}}, {"Note", "x"}}),
+      rec({{"Sr. No.", "1"},
+           {"Name", "=SUM(A1)"},
+           {"Amount", "1,23,456.50"},
+           {"Count", std::int64_t{3}}}),
+      rec({{"Sr. No.", "2"},
+           {"Name", "ACME"},
+           {"Amount", "-1,500.00"},
+           {"Count", std::int64_t{4}},
+           {"Note", Value()}}),
+      rec({{"Sr. No.", "3"},
+           {"Name", ""},
+           {"Amount", "0.00"},
+           {"Count", std::int64_t{5}},
+           {"Other", "ignored"}}),
+      rec({{"Sr. No.", "4"},
+           {"Name", "B"},
+           {"Amount", "n/a"},
+           {"Count", std::int64_t{6}},
+           {"Note", "x"}}),
   };
   TableResult t = write_records(sheet, 1, headers, records, "My title");
   EXPECT_EQ(t.next_row, 8);
@@ -148,8 +166,9 @@ TEST_F(TableFixture, LaysOutTitleHeaderDataAndTotal) {
 }
 
 TEST_F(TableFixture, TextFirstColumnKeepsTheTotalLabel) {
-  write_records(sheet, 1, {"Name", "Amount"}, {rec({{"Name", "A"}, {"Amount", "5"}}), rec({{"Name", "B"}, {"Amount", "7.25"}})},
-              "t");
+  write_records(sheet, 1, {"Name", "Amount"},
+                {rec({{"Name", "A"}, {"Amount", "5"}}), rec({{"Name", "B"}, {"Amount", "7.25"}})},
+                "t");
   auto book = read();
   const auto& s = book.sheet("T");
   const auto* label = s.at("A5");
@@ -167,12 +186,16 @@ TEST_F(TableFixture, TextFirstColumnKeepsTheTotalLabel) {
 
 TEST_F(TableFixture, TotalsOfATwoLevelTableAddTheUpperRowsOnly) {
   // Years with their TANs below: the TOTAL adds the rows whose year cell is filled, by SUMIFS.
-  write_records(sheet, 1, {"Sr. No.", "Financial Year", "TANs", "Total Default"},
-                {rec({{"Sr. No.", "1"}, {"Financial Year", "2023-24"}, {"Total Default", "200.00"}}),
-                 rec({{"Sr. No.", "1"}, {"TANs", "T1"}, {"Total Default", "200.00"}}),
-                 rec({{"Sr. No.", "2"}, {"Financial Year", "2022-23"}, {"Total Default", "1,545.00"}}),
-                 rec({{"Sr. No.", "1"}, {"Financial Year", ""}, {"TANs", "T1"}, {"Total Default", "1030.00"}})},
-                "t", 2);
+  write_records(
+      sheet, 1, {"Sr. No.", "Financial Year", "TANs", "Total Default"},
+      {rec({{"Sr. No.", "1"}, {"Financial Year", "2023-24"}, {"Total Default", "200.00"}}),
+       rec({{"Sr. No.", "1"}, {"TANs", "T1"}, {"Total Default", "200.00"}}),
+       rec({{"Sr. No.", "2"}, {"Financial Year", "2022-23"}, {"Total Default", "1,545.00"}}),
+       rec({{"Sr. No.", "1"},
+            {"Financial Year", ""},
+            {"TANs", "T1"},
+            {"Total Default", "1030.00"}})},
+      "t", 2);
   auto book = read();
   const auto& s = book.sheet("T");
   EXPECT_EQ(s.at("A7")->formula, "=SUMIFS(A3:A6,B3:B6,\"<>\")");
@@ -210,13 +233,13 @@ TEST_F(TableFixture, WidthsFollowTheLongestValueWithinFloorAndCeiling) {
     double width;
   };
   const std::vector<Case> cases = {
-      {"Seven c", std::string("abcdefg"), 7, 10},         // floor
-      {"H", std::string(60, 'x'), 60, 48},                // ceiling
-      {"Amt", std::string("1234567.5"), 9, 11},           // counted as the number 1234567.5
-      {"Amt2", std::string("1,23,456.50"), 8, 10},        // 123456.5
-      {"Header of twenty chr", Value(), 20, 22},          // absent does not widen
-      {"N", std::string("1e16"), 4, 10},                  // not a plain number: text
-      {"Big", std::string("10000000000000000"), 5, 10},   // 1e+16
+      {"Seven c", std::string("abcdefg"), 7, 10},           // floor
+      {"H", std::string(60, 'x'), 60, 48},                  // ceiling
+      {"Amt", std::string("1234567.5"), 9, 11},             // counted as the number 1234567.5
+      {"Amt2", std::string("1,23,456.50"), 8, 10},          // 123456.5
+      {"Header of twenty chr", Value(), 20, 22},            // absent does not widen
+      {"N", std::string("1e16"), 4, 10},                    // not a plain number: text
+      {"Big", std::string("10000000000000000"), 5, 10},     // 1e+16
       {"Unicode", std::string("₹₹₹₹₹₹₹₹₹₹₹₹₹₹₹"), 15, 17},  // code points
   };
   std::vector<std::string> headers;
@@ -231,7 +254,8 @@ TEST_F(TableFixture, WidthsFollowTheLongestValueWithinFloorAndCeiling) {
   const auto& s = book.sheet("T");
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(t.widths[i], cases[i].count) << cases[i].header;
-    EXPECT_DOUBLE_EQ(xlsx::shown_width(s.widths.at(static_cast<int>(i) + 1)), cases[i].width) << cases[i].header;
+    EXPECT_DOUBLE_EQ(xlsx::shown_width(s.widths.at(static_cast<int>(i) + 1)), cases[i].width)
+        << cases[i].header;
   }
 }
 
@@ -259,7 +283,8 @@ TEST_F(TableFixture, BoxAddsBordersAndKeepsEverythingElse) {
 TEST_F(TableFixture, ManyRowsShareAHandfulOfFormats) {
   std::vector<Record> records;
   for (int i = 0; i < 2000; ++i) {
-    records.push_back(rec({{"A", std::to_string(i)}, {"B", "text " + std::to_string(i % 7)}, {"C", "1,000.50"}}));
+    records.push_back(
+        rec({{"A", std::to_string(i)}, {"B", "text " + std::to_string(i % 7)}, {"C", "1,000.50"}}));
   }
   write_records(sheet, 1, {"A", "B", "C"}, records, "many");
   XlsxBook book = open_book(dir.file("m.xlsx"), "m.xlsx");

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,8 +13,8 @@
 namespace form26as {
 namespace {
 
-using testing::NUMFMT_CODE;
 using testing::basic_rows;
+using testing::NUMFMT_CODE;
 using testing::PART_I_ROWS;
 using testing::row;
 using testing::ScratchDir;
@@ -59,10 +58,12 @@ void expect_table(const xlsx::Sheet& s, const nlohmann::json& want) {
   EXPECT_EQ(s.at("A1")->text, want["title"].get<std::string>());
   const auto& headers = want["headers"];
   const int n = static_cast<int>(headers.size());
-  for (int c = 1; c <= n; ++c) EXPECT_EQ(s.at(2, c)->text, headers[static_cast<std::size_t>(c - 1)].get<std::string>());
+  for (int c = 1; c <= n; ++c)
+    EXPECT_EQ(s.at(2, c)->text, headers[static_cast<std::size_t>(c - 1)].get<std::string>());
   const auto& rows = want["rows"];
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (int c = 1; c <= n; ++c) expect_value(s, 3 + static_cast<int>(i), c, rows[i][static_cast<std::size_t>(c - 1)]);
+    for (int c = 1; c <= n; ++c)
+      expect_value(s, 3 + static_cast<int>(i), c, rows[i][static_cast<std::size_t>(c - 1)]);
   }
   const int total = 3 + static_cast<int>(rows.size());
   const int last = total - 1;
@@ -73,9 +74,12 @@ void expect_table(const xlsx::Sheet& s, const nlohmann::json& want) {
     ASSERT_NE(cell, nullptr);
     if (numeric.count(c)) {
       // A two-level table (years, then TANs) totals the rows of its upper column only.
-      auto range = [&](int col) { return column_letters(col) + "3:" + column_letters(col) + std::to_string(last); };
+      auto range = [&](int col) {
+        return column_letters(col) + "3:" + column_letters(col) + std::to_string(last);
+      };
       const int upper = want.contains("upper_col") ? want["upper_col"].get<int>() : 0;
-      EXPECT_EQ(cell->formula, upper ? "=SUMIFS(" + range(c) + "," + range(upper) + ",\"<>\")" : "=SUM(" + range(c) + ")");
+      EXPECT_EQ(cell->formula, upper ? "=SUMIFS(" + range(c) + "," + range(upper) + ",\"<>\")"
+                                     : "=SUM(" + range(c) + ")");
       double sum = 0;
       for (const auto& r : rows) {
         const auto& v = r[static_cast<std::size_t>(c - 1)];
@@ -108,7 +112,8 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
   sheets.insert(sheets.end(), {"By Section", "By Quarter"});
   EXPECT_EQ(b.book.names(), sheets);
   EXPECT_NEAR(b.result.credit, want["credit"].get<double>(), 0.005);
-  for (const auto& [name, sheet] : want["part_sheets"].items()) expect_table(b.book.sheet(name), sheet);
+  for (const auto& [name, sheet] : want["part_sheets"].items())
+    expect_table(b.book.sheet(name), sheet);
 
   const auto& cons = want["consolidated"];
   const auto& cs = b.book.sheet("Consolidated");
@@ -128,7 +133,9 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
     ++r;
   }
   const int header_row = idx["header_row"].get<int>();
-  for (int c = 1; c <= 8; ++c) EXPECT_EQ(is.at(header_row, c)->text, idx["headers"][static_cast<std::size_t>(c - 1)].get<std::string>());
+  for (int c = 1; c <= 8; ++c)
+    EXPECT_EQ(is.at(header_row, c)->text,
+              idx["headers"][static_cast<std::size_t>(c - 1)].get<std::string>());
   r = header_row + 1;
   for (const auto& pr : idx["part_rows"]) {
     for (int c = 1; c <= 8; ++c) expect_value(is, r, c, pr[static_cast<std::size_t>(c - 1)]);
@@ -143,8 +150,11 @@ TEST(BuildWorkbook, BasicStatementMatchesItsExpectedWorkbook) {
   EXPECT_EQ(b.result.tally.parts[0].part->id, "I");
   EXPECT_EQ(b.result.tally.parts[9].part->id, "X");
   for (const auto& part : b.result.tally.parts) {
-    EXPECT_EQ(part.parties, want["parts"][std::string(part.part->id)]["parties"].get<std::size_t>()) << std::string(part.part->id);
-    EXPECT_EQ(part.transactions, want["parts"][std::string(part.part->id)]["txns"].get<std::size_t>()) << std::string(part.part->id);
+    EXPECT_EQ(part.parties, want["parts"][std::string(part.part->id)]["parties"].get<std::size_t>())
+        << std::string(part.part->id);
+    EXPECT_EQ(part.transactions,
+              want["parts"][std::string(part.part->id)]["txns"].get<std::size_t>())
+        << std::string(part.part->id);
   }
 }
 
@@ -171,7 +181,8 @@ TEST(BuildWorkbook, LongPartKeepsEveryRowAcrossBatches) {
   part.push_back(PART_I_ROWS[0]);
   part.push_back(row({"1", "ACME LIMITED", "TANA12345B", "1.00", "1.00", "1.00"}));
   part.push_back(row({"Sr. No.", "Section 1", "Amount Paid / Credited"}));
-  for (int i = 1; i <= N; ++i) part.push_back(RawRow{std::to_string(i), "194A", std::to_string(i) + ".25"});
+  for (int i = 1; i <= N; ++i)
+    part.push_back(RawRow{std::to_string(i), "194A", std::to_string(i) + ".25"});
 
   Built b = build(rows);
   const auto& s = b.book.sheet("Part I");
@@ -204,10 +215,11 @@ struct PartCase {
   const char* name;
   std::string numeral;
   std::vector<RawRow> rows;
-  std::vector<std::string> headers;           // of the part's sheet; empty: no sheet
-  std::string total_a;                        // TOTAL row, column A: formula or text
-  std::vector<std::int64_t> txn_counts;       // "# Txns" of the part's parties; empty: no Consolidated
-  std::vector<std::vector<std::string>> first_cols;  // texts of the first data rows, left to right (prefix)
+  std::vector<std::string> headers;      // of the part's sheet; empty: no sheet
+  std::string total_a;                   // TOTAL row, column A: formula or text
+  std::vector<std::int64_t> txn_counts;  // "# Txns" of the part's parties; empty: no Consolidated
+  std::vector<std::vector<std::string>>
+      first_cols;  // texts of the first data rows, left to right (prefix)
 };
 
 const std::vector<RawRow> TXNS_BEFORE_PARTY = {
@@ -221,8 +233,8 @@ const std::vector<RawRow> TXNS_BEFORE_PARTY = {
 const std::vector<PartCase> PART_CASES = {
     {"parties without transactions get no sheet",
      "IV",
-     {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number", "Total Transaction Amount",
-           "Total TDS Deposited"}),
+     {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number",
+           "Total Transaction Amount", "Total TDS Deposited"}),
       row({"1", "BUYER LTD", "ABCDE1234F", "ACK1", "1,000.00", "10.00"})},
      {},
      "",
@@ -256,8 +268,8 @@ const std::vector<PartCase> PART_CASES = {
      "I",
      {row({"Sr. No.", "Name of Deductor", "TAN of Deductor"}), row({"1", "SAME", "T1"}),
       row({"Sr. No.", "Section", "Amount"}), row({"1", "194A", "1.00"}),
-      row({"Sr. No.", "Name of Deductor", "TAN of Deductor"}), row({"2", "SAME", "T2"}), row({"1", "194A", "2.00"}),
-      row({"2", "194A", "3.00"})},
+      row({"Sr. No.", "Name of Deductor", "TAN of Deductor"}), row({"2", "SAME", "T2"}),
+      row({"1", "194A", "2.00"}), row({"2", "194A", "3.00"})},
      {"Party Name", "TAN / PAN", "Sr. No.", "Section", "Amount"},
      "TOTAL",
      {1, 2},
@@ -271,18 +283,20 @@ const std::vector<PartCase> PART_CASES = {
      "TOTAL",
      {1},
      {{"", "", "", "194A"}, {"", "TAN9", "", "194C"}}},
-    {"empty acknowledgement adds no column; a statement column named like a context column fills both",
+    {"empty acknowledgement adds no column; a statement column named like a context column fills "
+     "both",
      "VIII",
-     {row({"Sr. No.", "Name of Deductee", "PAN of Deductee", "Acknowledgement Number"}), row({"1", "DEE", "PAN1", ""}),
-      row({"Sr. No.", "Party Name", "Amount"}), row({"1", "OWN NAME", "9.00"})},
+     {row({"Sr. No.", "Name of Deductee", "PAN of Deductee", "Acknowledgement Number"}),
+      row({"1", "DEE", "PAN1", ""}), row({"Sr. No.", "Party Name", "Amount"}),
+      row({"1", "OWN NAME", "9.00"})},
      {"Party Name", "TAN / PAN", "Sr. No.", "Party Name", "Amount"},
      "TOTAL",
      {1},
      {{"OWN NAME", "PAN1", "", "OWN NAME"}}},
     {"acknowledgement numbers become a column",
      "IV",
-     {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number"}), row({"1", "B", "P", "AK77"}),
-      row({"Sr. No.", "Amount"}), row({"1", "9.00"})},
+     {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number"}),
+      row({"1", "B", "P", "AK77"}), row({"Sr. No.", "Amount"}), row({"1", "9.00"})},
      {"Party Name", "TAN / PAN", "Acknowledgement", "Sr. No.", "Amount"},
      "TOTAL",
      {1},
@@ -301,13 +315,15 @@ TEST(BuildWorkbook, PartEdgeCases) {
     if (!c.txn_counts.empty()) names.push_back("Consolidated");
     // A credit part's transactions with a Section column give By Section; its parties By Quarter.
     const bool credit = c.numeral == "I" || c.numeral == "IV";
-    const bool sections = std::find(c.headers.begin(), c.headers.end(), "Section") != c.headers.end();
+    const bool sections =
+        std::find(c.headers.begin(), c.headers.end(), "Section") != c.headers.end();
     if (credit && sections) names.push_back("By Section");
     if (credit && !c.txn_counts.empty()) names.push_back("By Quarter");
     EXPECT_EQ(b.book.names(), names);
     if (!c.headers.empty()) {
       const auto& s = b.book.sheet(sheet_name);
-      for (std::size_t j = 0; j < c.headers.size(); ++j) EXPECT_EQ(s.at(2, static_cast<int>(j) + 1)->text, c.headers[j]);
+      for (std::size_t j = 0; j < c.headers.size(); ++j)
+        EXPECT_EQ(s.at(2, static_cast<int>(j) + 1)->text, c.headers[j]);
       EXPECT_EQ(s.at(2, static_cast<int>(c.headers.size()) + 1), nullptr);
       const int total = s.last_row();
       const auto* a = s.at(total, 1);
@@ -329,7 +345,8 @@ TEST(BuildWorkbook, PartEdgeCases) {
         EXPECT_EQ(n->number, static_cast<double>(c.txn_counts[i]));
         EXPECT_EQ(n->style.horizontal, "left");
       }
-      EXPECT_EQ(s.at(3 + static_cast<int>(c.txn_counts.size()), 9)->formula, "");  // counts are never summed
+      EXPECT_EQ(s.at(3 + static_cast<int>(c.txn_counts.size()), 9)->formula,
+                "");  // counts are never summed
     }
   }
 }
@@ -337,8 +354,8 @@ TEST(BuildWorkbook, PartEdgeCases) {
 TEST(BuildWorkbook, ConsolidatedRecordsAndCreditNote) {
   PartRows rows;
   rows["I"] = PART_I_ROWS;
-  rows["IV"] = {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number", "Total Transaction Amount",
-                     "Total TDS Deposited"}),
+  rows["IV"] = {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Acknowledgement Number",
+                     "Total Transaction Amount", "Total TDS Deposited"}),
                 row({"1", "BUYER LTD", "ABCDE1234F", "ACK1", "1,000.00", "10.25"})};
   rows["VIII"] = {row({"Sr. No.", "Name of Deductee", "PAN of Deductee", "Total TDS Deposited"}),
                   row({"1", "DEE", "PAN1", "999.00"})};
@@ -404,18 +421,21 @@ TEST(BuildWorkbook, IndexWithAllDetailsAndFourParts) {
   PartRows rows;
   rows["I"] = PART_I_ROWS;
   rows["II"] = {row({"Sr. No.", "Section", "Amount"}), row({"1", "194A", "5.00"})};
-  rows["IV"] = {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Total Transaction Amount", "Total TDS Deposited"}),
-                row({"1", "B1", "P1", "100.00", "0.1"}), row({"Sr. No.", "Name of Buyer", "PAN of Buyer",
-                                                              "Total Transaction Amount", "Total TDS Deposited"}),
+  rows["IV"] = {row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Total Transaction Amount",
+                     "Total TDS Deposited"}),
+                row({"1", "B1", "P1", "100.00", "0.1"}),
+                row({"Sr. No.", "Name of Buyer", "PAN of Buyer", "Total Transaction Amount",
+                     "Total TDS Deposited"}),
                 row({"2", "B2", "P2", "-100.00", "0.2"})};
-  rows["X"] = {row({"Sr. No.", "Financial Year", "Total Default"}), row({"1", "2023-24", "200.00"})};
+  rows["X"] = {row({"Sr. No.", "Financial Year", "Total Default"}),
+               row({"1", "2023-24", "200.00"})};
   const Meta meta = {{"Data updated till", "6-Jul-2025"}, {"PAN", "AAAPL1234C"},
-                     {"Financial Year", "2024-25"},     {"Assessment Year", "2025-26"},
-                     {"Name of Assessee", "R K"},       {"Address", "12345"}};
+                     {"Financial Year", "2024-25"},       {"Assessment Year", "2025-26"},
+                     {"Name of Assessee", "R K"},         {"Address", "12345"}};
   Built b = build(rows, meta);
   const auto& s = b.book.sheet("Index");
-  EXPECT_EQ(b.book.names(), (std::vector<std::string>{"Index", "Part I", "Part II", "Part X", "Consolidated",
-                                                      "By Section", "By Quarter"}));
+  EXPECT_EQ(b.book.names(), (std::vector<std::string>{"Index", "Part I", "Part II", "Part X",
+                                                      "Consolidated", "By Section", "By Quarter"}));
 
   const auto* title = s.at("A1");
   EXPECT_EQ(title->text, "FORM 26AS  -  ANNUAL TAX STATEMENT");
@@ -425,7 +445,8 @@ TEST(BuildWorkbook, IndexWithAllDetailsAndFourParts) {
   EXPECT_EQ(s.merges, std::vector<std::string>{"A1:F1"});
   EXPECT_EQ(s.heights.at(1), 24);
 
-  const std::vector<std::string> keys = {"Name of Assessee", "PAN", "Financial Year", "Assessment Year",
+  const std::vector<std::string> keys = {"Name of Assessee",  "PAN",
+                                         "Financial Year",    "Assessment Year",
                                          "Data updated till", "Address"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const int r = 3 + static_cast<int>(i);
@@ -451,7 +472,12 @@ TEST(BuildWorkbook, IndexWithAllDetailsAndFourParts) {
   const std::vector<IndexRow> want = {
       {{"I", "Tax Deducted at Source", "Credit"}, 2, 4, 1114300, 56930, 56930},
       {{"II", "TDS for 15G / 15H", "Info"}, 0, 1, {}, {}, {}},
-      {{"IV", "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor", "Credit"}, 2, 0, {}, {}, 0.1 + 0.2},
+      {{"IV", "TDS 194IA/IB/M/S - company as Seller/Landlord/Contractor", "Credit"},
+       2,
+       0,
+       {},
+       {},
+       0.1 + 0.2},
       {{"X", "TDS / TCS Defaults", "Default payable"}, 0, 1, {}, {}, {}},
   };
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -463,7 +489,8 @@ TEST(BuildWorkbook, IndexWithAllDetailsAndFourParts) {
       EXPECT_EQ(cell->style.font.size, 10);
       EXPECT_TRUE(cell->style.border.thin_all(BORDER_COLOUR));
     }
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(s.at(r, c)->text, want[i].texts[static_cast<std::size_t>(c - 1)]);
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(s.at(r, c)->text, want[i].texts[static_cast<std::size_t>(c - 1)]);
     EXPECT_EQ(s.at(r, 4)->number, want[i].parties);
     EXPECT_EQ(s.at(r, 5)->number, want[i].txns);
     EXPECT_EQ(s.at(r, 4)->style.horizontal, "");
@@ -517,24 +544,30 @@ TEST(BuildWorkbook, IndexEdgeCases) {
       {"empty statement: Index alone, credit zero", {}, {}, 4, 6, 0.0, 0.0},
       {"empty and missing details leave no gap",
        {},
-       {{"PAN", std::string("")}, {"Address", std::nullopt}, {"Financial Year", std::string("2024-25")}},
+       {{"PAN", std::string("")},
+        {"Address", std::nullopt},
+        {"Financial Year", std::string("2024-25")}},
        5,
        7,
        0.0,
        0.0},
       {"deposited 0.1 and 0.2: cell 0.3, total unrounded",
-       {{"I", {row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"1", "A", "0.1"}),
-               row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"2", "B", "0.2"})}}},
+       {{"I",
+         {row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"1", "A", "0.1"}),
+          row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"2", "B", "0.2"})}}},
        {},
        4,
        7,
        0.3,
        0.1 + 0.2},
       {"Part VIII and text or cancelling credit sums add nothing",
-       {{"VIII", {row({"Sr. No.", "Name of Deductee", "Total TDS Deposited"}), row({"1", "A", "500.00"})}},
-        {"VI", {row({"Sr. No.", "Name of Collector", "Total TCS Deposited"}), row({"1", "C", "n/a"})}},
-        {"I", {row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"1", "A", "5.00"}),
-               row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"2", "B", "-5.00"})}}},
+       {{"VIII",
+         {row({"Sr. No.", "Name of Deductee", "Total TDS Deposited"}), row({"1", "A", "500.00"})}},
+        {"VI",
+         {row({"Sr. No.", "Name of Collector", "Total TCS Deposited"}), row({"1", "C", "n/a"})}},
+        {"I",
+         {row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"1", "A", "5.00"}),
+          row({"Sr. No.", "Name of Deductor", "Total TDS Deposited"}), row({"2", "B", "-5.00"})}}},
        {},
        4,
        9,

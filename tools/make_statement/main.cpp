@@ -1,4 +1,5 @@
-// make-statement: writes a generated statement PDF (and, on request, what a reader must find in it).
+// make-statement: writes a generated statement PDF (and, on request, what a reader must find in
+// it).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,10 +9,10 @@
 #include <string>
 
 #include "statement_gen/draw_statement.h"
+#include "statement_gen/html_view.h"
 #include "statement_gen/lettered_presets.h"
 #include "statement_gen/pdf_tools.h"
 #include "statement_gen/presets.h"
-#include "statement_gen/html_view.h"
 #include "statement_gen/producers.h"
 
 using namespace form26as::gen;
@@ -62,19 +63,23 @@ Options:
 void json_string(std::ostream& os, const std::string& s) {
   os << '"';
   for (unsigned char ch : s) {
-    if (ch == '"' || ch == '\\') os << '\\' << ch;
+    if (ch == '"' || ch == '\\')
+      os << '\\' << ch;
     else if (ch < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", ch);
       os << buf;
-    } else os << ch;
+    } else
+      os << ch;
   }
   os << '"';
 }
 
 void json_cell(std::ostream& os, const ReadCell& c) {
-  if (c) json_string(os, *c);
-  else os << "null";
+  if (c)
+    json_string(os, *c);
+  else
+    os << "null";
 }
 
 void write_expected(const std::string& path, const Expected& e) {
@@ -115,15 +120,18 @@ void write_expected(const std::string& path, const Expected& e) {
 Statement no_tables() {
   Statement s;
   s.page_header = false;
-  s.sections.push_back(TextSection{{"A page of text without any table.", "PART-B is not a part heading."},
-                                   TextStyle{7, false, BLACK}});
+  s.sections.push_back(
+      TextSection{{"A page of text without any table.", "PART-B is not a part heading."},
+                  TextStyle{7, false, BLACK}});
   return s;
 }
 
 // Raises the printed deposited total (the party row's last cell) of the part's first party by 100.
 void misprint_total(Statement& s, const std::string& numeral) {
   for (Section& section : s.sections) {
-    if (section.kind != Section::part_kind || section.part.numeral != numeral || section.part.parties.empty()) continue;
+    if (section.kind != Section::part_kind || section.part.numeral != numeral ||
+        section.part.parties.empty())
+      continue;
     std::string& total = section.part.parties.front().cells.back();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", std::stod(total) + 100.0);
@@ -136,7 +144,8 @@ void misprint_total(Statement& s, const std::string& numeral) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string preset = "basic", out, rules = "stroked", rotate, password, expected, wrong_total, producer = "cairo", html;
+  std::string preset = "basic", out, rules = "stroked", rotate, password, expected, wrong_total,
+              producer = "cairo", html;
   int pages = 2000;
   bool watermark = true;
   try {
@@ -149,21 +158,34 @@ int main(int argc, char** argv) {
       if (a == "-h" || a == "--help") {
         std::cout << HELP;
         return 0;
-      } else if (a == "--preset") preset = value();
-      else if (a == "--pages") pages = std::stoi(value());
-      else if (a == "--rules") rules = value();
-      else if (a == "--no-watermark") watermark = false;
-      else if (a == "--rotate") rotate = value();
-      else if (a == "--password") password = value();
-      else if (a == "--expected") expected = value();
-      else if (a == "--producer") producer = value();
-      else if (a == "--html") html = value();
-      else if (a == "--wrong-total") wrong_total = value();
-      else if (a == "-o" || a == "--output") out = value();
-      else throw std::invalid_argument("unknown option " + a);
+      } else if (a == "--preset")
+        preset = value();
+      else if (a == "--pages")
+        pages = std::stoi(value());
+      else if (a == "--rules")
+        rules = value();
+      else if (a == "--no-watermark")
+        watermark = false;
+      else if (a == "--rotate")
+        rotate = value();
+      else if (a == "--password")
+        password = value();
+      else if (a == "--expected")
+        expected = value();
+      else if (a == "--producer")
+        producer = value();
+      else if (a == "--html")
+        html = value();
+      else if (a == "--wrong-total")
+        wrong_total = value();
+      else if (a == "-o" || a == "--output")
+        out = value();
+      else
+        throw std::invalid_argument("unknown option " + a);
     }
     if (out.empty()) throw std::invalid_argument("no output file (-o OUT.pdf)");
-    if (rules != "stroked" && rules != "filled") throw std::invalid_argument("--rules is stroked or filled");
+    if (rules != "stroked" && rules != "filled")
+      throw std::invalid_argument("--rules is stroked or filled");
     if (pages < 1) throw std::invalid_argument("--pages must be at least 1");
     const Producer* via = nullptr;
     for (const Producer& p : producers())
@@ -172,15 +194,24 @@ int main(int argc, char** argv) {
 
     const auto t0 = std::chrono::steady_clock::now();
     Statement s;
-    if (preset == "basic") s = basic_statement();
-    else if (preset == "large") s = large_statement(pages);
-    else if (preset == "reconcile") s = reconcile_statement();
-    else if (preset == "empty") s.sections = empty_parts();
-    else if (preset == "no-tables") s = no_tables();
-    else if (preset == "lettered-2023") s = lettered_2023();
-    else if (preset == "lettered-2016") s = lettered_2016();
-    else if (preset == "lettered-2021-short") s = lettered_2021_short();
-    else throw std::invalid_argument("unknown preset " + preset);
+    if (preset == "basic")
+      s = basic_statement();
+    else if (preset == "large")
+      s = large_statement(pages);
+    else if (preset == "reconcile")
+      s = reconcile_statement();
+    else if (preset == "empty")
+      s.sections = empty_parts();
+    else if (preset == "no-tables")
+      s = no_tables();
+    else if (preset == "lettered-2023")
+      s = lettered_2023();
+    else if (preset == "lettered-2016")
+      s = lettered_2016();
+    else if (preset == "lettered-2021-short")
+      s = lettered_2021_short();
+    else
+      throw std::invalid_argument("unknown preset " + preset);
 
     if (!wrong_total.empty()) misprint_total(s, wrong_total);
 
@@ -213,7 +244,8 @@ int main(int argc, char** argv) {
       }
     }
     if (!expected.empty()) write_expected(expected, r.expected);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::cerr << out << ": " << r.expected.pages << " pages in " << secs << " s\n";
     return 0;
   } catch (const std::exception& e) {

@@ -20,12 +20,14 @@ struct ReferenceTable {
 };
 
 struct BackMatterText {
-  std::string document;   // "Annual Tax Statement" or "Form 26AS": the contact header and headings
-  TextTable contact;      // "Part of <document>" | "Contact in case of any clarification", a row per part
-  TextTable booking;      // *Status Of Booking legends
-  TextTable remarks;      // **Remarks legends
+  std::string document;  // "Annual Tax Statement" or "Form 26AS": the contact header and headings
+  TextTable
+      contact;  // "Part of <document>" | "Contact in case of any clarification", a row per part
+  TextTable booking;                   // *Status Of Booking legends
+  TextTable remarks;                   // **Remarks legends
   std::vector<std::string> footnotes;  // what the marks in the part headers mean
-  std::vector<std::string> notes;      // "a. ...", "b. ...": sentences may name parts, never start with one
+  std::vector<std::string>
+      notes;  // "a. ...", "b. ...": sentences may name parts, never start with one
   std::vector<ReferenceTable> references;  // section, minor head, ... tables before the glossary
   TextTable glossary;
 };

@@ -12,13 +12,15 @@ namespace form26as::gen {
 
 namespace {
 
-constexpr double PAD_X = 2.5;       // left and right padding inside a cell
-constexpr double PAD_TOP = 2.4;     // space above a cell's first line
-constexpr double PAD_BOTTOM = 2.0;  // space below its last line
-constexpr double MARK_SCALE = 0.72; // a mark's size against the cell text
-constexpr double MARK_RAISE = 0.8;  // how far a mark's baseline sits above the text's
+constexpr double PAD_X = 2.5;        // left and right padding inside a cell
+constexpr double PAD_TOP = 2.4;      // space above a cell's first line
+constexpr double PAD_BOTTOM = 2.0;   // space below its last line
+constexpr double MARK_SCALE = 0.72;  // a mark's size against the cell text
+constexpr double MARK_RAISE = 0.8;   // how far a mark's baseline sits above the text's
 
-bool ascii_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v'; }
+bool ascii_space(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v';
+}
 
 bool looks_like_amount(std::string_view s) {
   if (s.empty()) return false;
@@ -26,8 +28,10 @@ bool looks_like_amount(std::string_view s) {
   if (s[0] == '-' || s[0] == '(') ++i;
   for (; i < s.size(); ++i) {
     const char ch = s[i];
-    if (ch >= '0' && ch <= '9') ++digits;
-    else if (ch != '.' && ch != ')' && ch != ',') return false;
+    if (ch >= '0' && ch <= '9')
+      ++digits;
+    else if (ch != '.' && ch != ')' && ch != ',')
+      return false;
   }
   return digits > 0 && s.find('.') != std::string_view::npos;
 }
@@ -65,7 +69,9 @@ cairo_surface_t* make_picture(int seed) {
 std::size_t space_length(std::string_view s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
   if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) return 1;
-  auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  auto at = [&](std::size_t k) {
+    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+  };
   if (b == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
   if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
   if (b == 0xE2 && at(1) == 0x80) {
@@ -110,7 +116,9 @@ struct Canvas::Batch {
 };
 
 Canvas::Canvas(const std::string& path, CanvasOptions options)
-    : options_(std::move(options)), path_(path), widths_(std::make_unique<WidthCache>()),
+    : options_(std::move(options)),
+      path_(path),
+      widths_(std::make_unique<WidthCache>()),
       batch_(std::make_unique<Batch>()) {
   if (!path.empty()) {
     surface_ = cairo_pdf_surface_create(path.c_str(), A4.width, A4.height);
@@ -131,8 +139,9 @@ Canvas::Canvas(const std::string& path, CanvasOptions options)
   cairo_set_font_options(cr_, fo);
   cairo_font_options_destroy(fo);
   for (int bold = 0; bold < 2; ++bold)
-    faces_[bold] = cairo_toy_font_face_create(options_.font.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                                              bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    faces_[bold] =
+        cairo_toy_font_face_create(options_.font.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_face(cr_, static_cast<cairo_font_face_t*>(faces_[0]));
   cairo_set_font_size(cr_, 100);
   cairo_font_extents_t fe;
@@ -204,7 +213,8 @@ double Canvas::text_width(std::string_view s, const TextStyle& style) {
   return te.x_advance / 100 * style.size;
 }
 
-TextBox Canvas::text(std::string_view s, double x, double top, const TextStyle& style, Align align) {
+TextBox Canvas::text(std::string_view s, double x, double top, const TextStyle& style,
+                     Align align) {
   if (page_count_ == 0) throw GeneratorError("text drawn before the first page");
   const double w = text_width(s, style);
   double left = x;
@@ -214,16 +224,17 @@ TextBox Canvas::text(std::string_view s, double x, double top, const TextStyle& 
   if (surface_ && !s.empty()) {
     Batch& b = *batch_;
     const TextStyle& g = b.glyph_style;
-    if (!b.glyphs.empty() && (g.size != style.size || g.bold != style.bold || g.colour.r != style.colour.r ||
-                              g.colour.g != style.colour.g || g.colour.b != style.colour.b))
+    if (!b.glyphs.empty() &&
+        (g.size != style.size || g.bold != style.bold || g.colour.r != style.colour.r ||
+         g.colour.g != style.colour.g || g.colour.b != style.colour.b))
       flush_text();
     b.glyph_style = style;
     select(style);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
     if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), left, baseline, s.data(),
-                                         static_cast<int>(s.size()), &glyphs, &count, nullptr, nullptr,
-                                         nullptr) == CAIRO_STATUS_SUCCESS) {
+                                         static_cast<int>(s.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
       b.glyphs.insert(b.glyphs.end(), glyphs, glyphs + count);
       cairo_glyph_free(glyphs);
     }
@@ -236,7 +247,8 @@ std::vector<std::string> Canvas::wrap(std::string_view text, double width, const
   std::size_t start = 0;
   while (true) {
     const std::size_t nl = text.find('\n', start);
-    const std::string_view para = text.substr(start, nl == std::string_view::npos ? text.size() - start : nl - start);
+    const std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? text.size() - start : nl - start);
     // Tokens end after a run of spaces or after '/'.
     std::vector<std::string_view> tokens;
     for (std::size_t i = 0, t = 0; i < para.size();) {
@@ -292,7 +304,9 @@ void Canvas::flush_fills() {
   Batch& b = *batch_;
   for (std::size_t i = 0; i < b.fills.size();) {
     const Colour c = b.fills[i].colour;
-    for (; i < b.fills.size() && b.fills[i].colour.r == c.r && b.fills[i].colour.g == c.g && b.fills[i].colour.b == c.b; ++i)
+    for (; i < b.fills.size() && b.fills[i].colour.r == c.r && b.fills[i].colour.g == c.g &&
+           b.fills[i].colour.b == c.b;
+         ++i)
       cairo_rectangle(cr_, b.fills[i].x, b.fills[i].y, b.fills[i].w, b.fills[i].h);
     cairo_set_source_rgb(cr_, c.r, c.g, c.b);
     cairo_fill(cr_);
@@ -323,8 +337,8 @@ void Canvas::flush() {
         cairo_move_to(cr_, r[0], r[1]);
         cairo_line_to(cr_, r[2], r[3]);
       } else {
-        cairo_rectangle(cr_, std::min(r[0], r[2]) - t, std::min(r[1], r[3]) - t, std::abs(r[2] - r[0]) + 2 * t,
-                        std::abs(r[3] - r[1]) + 2 * t);
+        cairo_rectangle(cr_, std::min(r[0], r[2]) - t, std::min(r[1], r[3]) - t,
+                        std::abs(r[2] - r[0]) + 2 * t, std::abs(r[3] - r[1]) + 2 * t);
       }
     }
     if (options_.rules == RuleStyle::stroked) {
@@ -340,11 +354,13 @@ void Canvas::flush() {
 void Canvas::image(double x, double top, double width, double height, int seed) {
   if (!surface_) return;
   flush();
-  while (static_cast<int>(images_.size()) <= seed) images_.push_back(make_picture(static_cast<int>(images_.size())));
+  while (static_cast<int>(images_.size()) <= seed)
+    images_.push_back(make_picture(static_cast<int>(images_.size())));
   cairo_surface_t* img = images_[static_cast<std::size_t>(seed)];
   cairo_save(cr_);
   cairo_translate(cr_, x, top);
-  cairo_scale(cr_, width / cairo_image_surface_get_width(img), height / cairo_image_surface_get_height(img));
+  cairo_scale(cr_, width / cairo_image_surface_get_width(img),
+              height / cairo_image_surface_get_height(img));
   cairo_set_source_surface(cr_, img, 0, 0);
   cairo_paint(cr_);
   cairo_restore(cr_);
@@ -358,7 +374,8 @@ void Canvas::rule(double x0, double y0, double x1, double y1) {
   if (surface_) batch_->rules.push_back({x0, y0, x1, y1});
 }
 
-GridBox Canvas::grid(const Grid& grid, double left, double top, const PageFlow* flow, bool collect_read) {
+GridBox Canvas::grid(const Grid& grid, double left, double top, const PageFlow* flow,
+                     bool collect_read) {
   GridWriter w(*this, grid.widths, left, top, flow, collect_read, grid.font_size);
   for (const GridRow& row : grid.rows) w.add(row);
   return w.finish();
@@ -368,8 +385,12 @@ GridBox Canvas::grid(const Grid& grid, double left, double top, const PageFlow* 
 
 GridWriter::GridWriter(Canvas& canvas, std::vector<double> widths, double left, double top,
                        const PageFlow* flow, bool collect_read, double font_size)
-    : c_(canvas), widths_(std::move(widths)), flow_(flow), collect_(collect_read),
-      font_size_(font_size), y_(top) {
+    : c_(canvas),
+      widths_(std::move(widths)),
+      flow_(flow),
+      collect_(collect_read),
+      font_size_(font_size),
+      y_(top) {
   if (widths_.empty()) throw ShapeError("a grid needs at least one column");
   xs_.push_back(left);
   for (double w : widths_) {
@@ -388,7 +409,8 @@ void GridWriter::add(GridRow row) {
   std::vector<GridCell> anchors;
   int col = 0;
   auto skip_covered = [&] {
-    while (col < n && pending_cover_[static_cast<std::size_t>(col)] > 0) owner[static_cast<std::size_t>(col++)] = -2;
+    while (col < n && pending_cover_[static_cast<std::size_t>(col)] > 0)
+      owner[static_cast<std::size_t>(col++)] = -2;
   };
   for (GridCell& cell : row.cells) {
     skip_covered();
@@ -396,7 +418,8 @@ void GridWriter::add(GridRow row) {
     if (col + cell.col_span > n)
       throw ShapeError("row has more cells than the grid's " + std::to_string(n) + " columns");
     for (int k = col; k < col + cell.col_span; ++k) {
-      if (pending_cover_[static_cast<std::size_t>(k)] > 0) throw ShapeError("cell overlaps a row span");
+      if (pending_cover_[static_cast<std::size_t>(k)] > 0)
+        throw ShapeError("cell overlaps a row span");
       owner[static_cast<std::size_t>(k)] = k == col ? static_cast<int>(anchors.size()) : -2;
     }
     col += cell.col_span;
@@ -416,13 +439,15 @@ void GridWriter::add(GridRow row) {
     const int a = owner[static_cast<std::size_t>(k)];
     if (a >= 0) {
       const GridCell& cell = anchors[static_cast<std::size_t>(a)];
-      for (int j = k; j < k + cell.col_span; ++j) pending_cover_[static_cast<std::size_t>(j)] = cell.row_span - 1;
+      for (int j = k; j < k + cell.col_span; ++j)
+        pending_cover_[static_cast<std::size_t>(j)] = cell.row_span - 1;
     }
   }
   row.cells = std::move(anchors);
   pending_.push_back(std::move(row));
   cover_.push_back(std::move(owner));
-  if (std::all_of(pending_cover_.begin(), pending_cover_.end(), [](int v) { return v == 0; })) place_group();
+  if (std::all_of(pending_cover_.begin(), pending_cover_.end(), [](int v) { return v == 0; }))
+    place_group();
 }
 
 void GridWriter::place_group() {
@@ -455,7 +480,8 @@ void GridWriter::place_group() {
   for (const Laid& l : laid) {
     const GridCell& cell = pending_[l.row].cells[l.anchor];
     if (cell.row_span == 1) continue;
-    const std::size_t last = std::min(nrows - 1, l.row + static_cast<std::size_t>(cell.row_span) - 1);
+    const std::size_t last =
+        std::min(nrows - 1, l.row + static_cast<std::size_t>(cell.row_span) - 1);
     double have = 0;
     for (std::size_t r = l.row; r <= last; ++r) have += heights[r];
     if (have < l.need) heights[last] += l.need - have;
@@ -493,7 +519,9 @@ void GridWriter::place_group() {
     st.colour = cell.colour;
     TextStyle mark_style = st;
     mark_style.size = font_size_ * MARK_SCALE;
-    const Align align = cell.align ? *cell.align : (looks_like_amount(clean_text(cell.text)) ? Align::right : Align::centre);
+    const Align align =
+        cell.align ? *cell.align
+                   : (looks_like_amount(clean_text(cell.text)) ? Align::right : Align::centre);
     for (std::size_t i = 0; i < l.lines.size(); ++i) {
       const bool with_mark = !cell.mark.empty() && i + 1 == l.lines.size();
       const std::string shown = with_mark ? l.lines[i] + " " : l.lines[i];
@@ -502,7 +530,8 @@ void GridWriter::place_group() {
       double left = x0 + PAD_X;
       if (align == Align::centre) left = (x0 + x1 - w) / 2;
       if (align == Align::right) left = x1 - PAD_X - w;
-      const double top = tops[l.row] + PAD_TOP + c_.line_height(font_size_) * static_cast<double>(i);
+      const double top =
+          tops[l.row] + PAD_TOP + c_.line_height(font_size_) * static_cast<double>(i);
       const TextBox box = c_.text(shown, left, top, st);
       if (with_mark) {
         const double mark_top = box.baseline - MARK_RAISE - c_.ascent(mark_style.size);

@@ -24,12 +24,17 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace form26as::gen {
 
-// A failure of the generator: a file that cannot be written, a grid or statement of the wrong shape.
+// A failure of the generator: a file that cannot be written, a grid or statement of the wrong
+// shape.
 struct GeneratorError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-struct OutputError : GeneratorError { using GeneratorError::GeneratorError; };
-struct ShapeError : GeneratorError { using GeneratorError::GeneratorError; };
+struct OutputError : GeneratorError {
+  using GeneratorError::GeneratorError;
+};
+struct ShapeError : GeneratorError {
+  using GeneratorError::GeneratorError;
+};
 
 struct Colour {
   double r = 0, g = 0, b = 0;
@@ -75,8 +80,8 @@ struct TextBox {
 // One grid cell. Cells of a row are listed left to right; positions covered by an earlier cell's
 // column span or by a row span from a row above are skipped (list only the cells that start).
 struct GridCell {
-  std::string text{};        // wrapped to the cell's width; '\n' forces a break
-  std::string mark{};        // small raised text after a space ("1", "#", "##"); empty: none
+  std::string text{};  // wrapped to the cell's width; '\n' forces a break
+  std::string mark{};  // small raised text after a space ("1", "#", "##"); empty: none
   int col_span = 1, row_span = 1;
   std::optional<Colour> fill{};
   Colour colour = BLACK;
@@ -114,9 +119,9 @@ struct GridBox {
   std::vector<GridPiece> pieces{};  // one per page the grid touches, in order
   std::vector<RowBox> rows{};       // one per grid row
   std::vector<ReadRow> read{};      // the rows as read (when collected); on each page a reader sees
-                                  // only the columns whose edges some cell of that page's piece
-                                  // uses, so rows of a piece whose cells all span columns 2-5
-                                  // read with those columns merged into one
+                                    // only the columns whose edges some cell of that page's piece
+                                    // uses, so rows of a piece whose cells all span columns 2-5
+                                    // read with those columns merged into one
 };
 
 // Lets a grid run over page breaks: a row group that would cross `bottom` goes to the next page,
@@ -210,13 +215,15 @@ class GridWriter {
   GridBox box_;
   std::vector<GridRow> pending_;
   std::vector<int> pending_cover_;  // per column: rows still covered by a row span
-  std::vector<std::vector<int>> cover_;  // per pending row and column: its anchor index, or -2 covered
+  std::vector<std::vector<int>>
+      cover_;  // per pending row and column: its anchor index, or -2 covered
   struct Segment {
     double x0, y0, x1, y1;
   };
-  std::vector<Segment> rules_;  // rules of the current group
-  std::vector<ReadRow> piece_read_;       // the current piece's rows, one cell per grid column
-  std::vector<bool> boundary_used_;       // column edges some cell of the current piece starts or ends at
+  std::vector<Segment> rules_;       // rules of the current group
+  std::vector<ReadRow> piece_read_;  // the current piece's rows, one cell per grid column
+  std::vector<bool>
+      boundary_used_;  // column edges some cell of the current piece starts or ends at
   double piece_top_ = 0;
   bool piece_open_ = false;
   bool finished_ = false;

@@ -12,8 +12,8 @@ namespace form26as::gen {
 
 namespace {
 
-constexpr double HEADING_GAP = 3;    // between a heading and its grid
-constexpr double SECTION_GAP = 9;    // after a part
+constexpr double HEADING_GAP = 3;      // between a heading and its grid
+constexpr double SECTION_GAP = 9;      // after a part
 constexpr double KEEP_WITH_NEXT = 48;  // a heading needs this much room for its first rows
 
 const TextStyle BODY{7, false, BLACK};
@@ -42,7 +42,8 @@ struct Drawer {
   PageFlow flow;
   double content_w = 0;
 
-  Drawer(const Statement& st, Canvas& cv, const DrawOptions& op, DrawResult& res) : s(st), c(cv), o(op), out(res) {
+  Drawer(const Statement& st, Canvas& cv, const DrawOptions& op, DrawResult& res)
+      : s(st), c(cv), o(op), out(res) {
     content_w = A4.width - MARGIN_LEFT - MARGIN_RIGHT;
     flow.bottom = A4.height - MARGIN_BOTTOM;
     flow.next_page = [this] {
@@ -76,9 +77,11 @@ struct Drawer {
     const TextBox box = c.text(text, x, y, st, align);
     std::string_view t = text;
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    const std::optional<std::string> numeral = t.substr(0, 4) == "PART" ? heading_numeral(t) : std::nullopt;
+    const std::optional<std::string> numeral =
+        t.substr(0, 4) == "PART" ? heading_numeral(t) : std::nullopt;
     const std::optional<std::string> letter = heading_letter(t);
-    if (family == Family::undecided && (numeral || letter)) family = numeral ? Family::numbered : Family::lettered;
+    if (family == Family::undecided && (numeral || letter))
+      family = numeral ? Family::numbered : Family::lettered;
     const std::optional<std::string>& part = family == Family::lettered ? letter : numeral;
     if (part) {
       current = *part;
@@ -88,17 +91,22 @@ struct Drawer {
       current.reset();
       stopped = true;
     }
-    if (o.collect) out.placements.push_back({Placement::line, box.page, box.top, box.bottom, text, std::nullopt});
+    if (o.collect)
+      out.placements.push_back(
+          {Placement::line, box.page, box.top, box.bottom, text, std::nullopt});
     return box;
   }
 
   // Wrapped lines down the page.
-  void lines(const std::string& text, const TextStyle& st, Align align = Align::left, bool advance = true) {
+  void lines(const std::string& text, const TextStyle& st, Align align = Align::left,
+             bool advance = true) {
     const double start = y;
     const double lh = c.line_height(st.size);
     for (const std::string& l : c.wrap(text, content_w, st)) {
       ensure(lh);
-      const double x = align == Align::left ? MARGIN_LEFT : align == Align::right ? right() : A4.width / 2;
+      const double x = align == Align::left    ? MARGIN_LEFT
+                       : align == Align::right ? right()
+                                               : A4.width / 2;
       line(l, x, st, align);
       y += lh;
     }
@@ -114,12 +122,14 @@ struct Drawer {
     const bool gathered = current && !stopped;
     if (o.collect) {
       for (const GridPiece& p : box.pieces)
-        out.placements.push_back({Placement::table, p.page, p.top, p.bottom, "", gathered ? current : std::nullopt});
+        out.placements.push_back(
+            {Placement::table, p.page, p.top, p.bottom, "", gathered ? current : std::nullopt});
       if (gathered) {
         auto& rows = out.expected.part_rows[*current];
         rows.insert(rows.end(), box.read.begin(), box.read.end());
       }
-      for (std::size_t i = 0; i < box.rows.size() && i < box.read.size() && !heading_on_first_page; ++i) {
+      for (std::size_t i = 0; i < box.rows.size() && i < box.read.size() && !heading_on_first_page;
+           ++i) {
         if (box.rows[i].page != 0) break;
         header_details(box.read[i]);
       }
@@ -129,13 +139,16 @@ struct Drawer {
 
   void header_details(const ReadRow& row) {
     static const std::pair<const char*, const char*> labels[] = {
-        {"Permanent Account Number (PAN)", "PAN"}, {"Financial Year", "Financial Year"},
-        {"Assessment Year", "Assessment Year"}, {"Name of Assessee", "Name of Assessee"},
+        {"Permanent Account Number (PAN)", "PAN"},
+        {"Financial Year", "Financial Year"},
+        {"Assessment Year", "Assessment Year"},
+        {"Name of Assessee", "Name of Assessee"},
         {"Address of Assessee", "Address"}};
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (!row[i]) continue;
       for (const auto& [label, key] : labels)
-        if (*row[i] == label) out.expected.meta[key] = i + 1 < row.size() ? row[i + 1] : std::nullopt;
+        if (*row[i] == label)
+          out.expected.meta[key] = i + 1 < row.size() ? row[i + 1] : std::nullopt;
     }
   }
 
@@ -145,8 +158,8 @@ struct Drawer {
     std::size_t from = 0;
     while (true) {
       const std::size_t nl = s.data_updated.find('\n', from);
-      line(s.data_updated.substr(from, nl == std::string::npos ? std::string::npos : nl - from), right(), BODY,
-           Align::right);
+      line(s.data_updated.substr(from, nl == std::string::npos ? std::string::npos : nl - from),
+           right(), BODY, Align::right);
       y += c.line_height(7);
       if (nl == std::string::npos) break;
       from = nl + 1;
@@ -171,17 +184,22 @@ struct Drawer {
       cell.align = Align::centre;
       return cell;
     };
-    GridWriter w(c, scaled({128, 58, 92, 66, 62, 42, 74, 43}, content_w), MARGIN_LEFT, y, nullptr, o.collect);
-    w.add({{label("Permanent Account Number (PAN)"), value(s.pan), label("Current Status of PAN"), value(s.status),
-            label("Financial Year"), value(s.financial_year), label("Assessment Year"), value(s.assessment_year)}});
+    GridWriter w(c, scaled({128, 58, 92, 66, 62, 42, 74, 43}, content_w), MARGIN_LEFT, y, nullptr,
+                 o.collect);
+    w.add({{label("Permanent Account Number (PAN)"), value(s.pan), label("Current Status of PAN"),
+            value(s.status), label("Financial Year"), value(s.financial_year),
+            label("Assessment Year"), value(s.assessment_year)}});
     w.add({{label("Name of Assessee"), value(s.name, 7)}});
     w.add({{label("Address of Assessee"), value(s.address, 7)}});
     close_grid(w);
     y += 12;
-    lines("\xE2\x80\xA2  Above data / Status of PAN is as per the PAN records. To correct any of these details, please "
-          "file a request for correction with the PAN service provider; if the status of PAN looks wrong, contact "
-          "your Assessing Officer.",
-          BODY);
+    lines(
+        "\xE2\x80\xA2  Above data / Status of PAN is as per the PAN records. To correct any of "
+        "these details, please "
+        "file a request for correction with the PAN service provider; if the status of PAN looks "
+        "wrong, contact "
+        "your Assessing Officer.",
+        BODY);
     y += 4;
     lines("(All amount values are in INR)", TextStyle{6, false, BLACK}, Align::right);
     y += 8;
@@ -201,9 +219,11 @@ struct Drawer {
     line("Annual Tax Statement under Section 203AA of the Income Tax Act, 1961", A4.width / 2,
          TextStyle{9, true, BLACK}, Align::centre);
     y = 80;
-    lines("\xE2\x80\xA2  See Section 203AA and second provision to Section 206C (5) of the Income Tax Act, 1961 and "
-          "Rule 31AB of Income Tax Rules, 1962",
-          BODY, Align::centre);
+    lines(
+        "\xE2\x80\xA2  See Section 203AA and second provision to Section 206C (5) of the Income "
+        "Tax Act, 1961 and "
+        "Rule 31AB of Income Tax Rules, 1962",
+        BODY, Align::centre);
     y += 6;
   }
 
@@ -220,13 +240,16 @@ struct Drawer {
 
   void part(const PartSection& p) {
     const PartLayout* layout = any_layout(p.numeral, p.air_form);
-    if (!layout) throw ShapeError("no layout for part \"" + p.numeral + "\" (use a TextSection and a GridSection)");
+    if (!layout)
+      throw ShapeError("no layout for part \"" + p.numeral +
+                       "\" (use a TextSection and a GridSection)");
     heading(p.heading ? *p.heading : layout->heading);
     if (layout->kind == PartKind::nested) {
       lines("(All amount values are in INR)", TextStyle{6, false, BLACK}, Align::right);
       y += 1;
     }
-    GridWriter w = open_grid(layout->sized_by_content ? content_widths(*layout, p.rows) : layout->widths);
+    GridWriter w =
+        open_grid(layout->sized_by_content ? content_widths(*layout, p.rows) : layout->widths);
     const bool empty = part_grid_rows(p, *layout, [&](GridRow row) { w.add(std::move(row)); });
     close_grid(w);
     if (empty) no_transactions();
@@ -237,9 +260,11 @@ struct Drawer {
     if (layout->kind == PartKind::nested) {
       y += 2;
       lines("*Notes:", BODY);
-      lines("1.Defaults shown here come from processing of TDS/TCS statements; demands raised by Assessing Officers "
-            "are not included.",
-            BODY);
+      lines(
+          "1.Defaults shown here come from processing of TDS/TCS statements; demands raised by "
+          "Assessing Officers "
+          "are not included.",
+          BODY);
       lines("2.Log on to TRACES as a taxpayer for the details.", BODY);
     }
     y += SECTION_GAP;
@@ -339,18 +364,29 @@ struct Drawer {
     first_page();
     for (const Section& sec : s.sections) {
       switch (sec.kind) {
-        case Section::part_kind: part(sec.part); break;
-        case Section::text_kind: text(sec.text); break;
-        case Section::grid_kind: grid(sec.grid); break;
-        case Section::page_break_kind: new_page(); break;
-        case Section::back_matter_kind: back_matter(); break;
+        case Section::part_kind:
+          part(sec.part);
+          break;
+        case Section::text_kind:
+          text(sec.text);
+          break;
+        case Section::grid_kind:
+          grid(sec.grid);
+          break;
+        case Section::page_break_kind:
+          new_page();
+          break;
+        case Section::back_matter_kind:
+          back_matter();
+          break;
       }
     }
     // The date as the reader searches page 1's text: lines from the top, joined by '\n'.
     std::vector<const Placement*> first;
     for (const Placement& pl : out.placements)
       if (pl.kind == Placement::line && pl.page == 0) first.push_back(&pl);
-    std::stable_sort(first.begin(), first.end(), [](const Placement* a, const Placement* b) { return a->top < b->top; });
+    std::stable_sort(first.begin(), first.end(),
+                     [](const Placement* a, const Placement* b) { return a->top < b->top; });
     std::string page_text;
     for (const Placement* pl : first) page_text += pl->text + "\n";
     if (auto d = date_after_label(page_text)) out.expected.meta["Data updated till"] = *d;
@@ -361,7 +397,8 @@ struct Drawer {
 
 }  // namespace
 
-DrawResult draw_statement(const Statement& statement, const std::string& path, const DrawOptions& options) {
+DrawResult draw_statement(const Statement& statement, const std::string& path,
+                          const DrawOptions& options) {
   CanvasOptions co;
   co.rules = options.rules;
   Canvas canvas(path, co);

@@ -37,7 +37,7 @@ struct Placement {
   enum Kind { line, table } kind = line;
   int page = 0;
   double top = 0, bottom = 0;
-  std::string text{};                  // a line's text; empty for a table piece
+  std::string text{};                    // a line's text; empty for a table piece
   std::optional<std::string> numeral{};  // a table: the part a reader gathers it into, if any
 };
 
@@ -57,7 +57,8 @@ inline constexpr double MARGIN_LEFT = 10, MARGIN_TOP = 25, MARGIN_RIGHT = 20, MA
 inline constexpr double RUNNING_LINE_TOP = 12;  // pages 2+: "Assessee PAN: ..." line
 inline constexpr double CONTINUATION_TOP = 30;  // pages 2+: where content resumes
 
-DrawResult draw_statement(const Statement& statement, const std::string& path, const DrawOptions& options = {});
+DrawResult draw_statement(const Statement& statement, const std::string& path,
+                          const DrawOptions& options = {});
 Expected expected_rows(const Statement& statement);
 
 }  // namespace form26as::gen

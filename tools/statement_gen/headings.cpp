@@ -8,7 +8,9 @@ namespace form26as::gen {
 
 namespace {
 
-bool word_char(unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch >= 0x80; }
+bool word_char(unsigned char ch) {
+  return std::isalnum(ch) || ch == '_' || ch >= 0x80;
+}
 
 // Length of a whitespace character at s[i] among the common ones (ASCII, no-break space).
 std::size_t sep_length(std::string_view s, std::size_t i) {
@@ -39,7 +41,8 @@ bool word_ends(std::string_view s, std::size_t i) {
 }  // namespace
 
 std::optional<std::string> heading_numeral(std::string_view text) {
-  for (std::size_t p = text.find("PART"); p != std::string_view::npos; p = text.find("PART", p + 1)) {
+  for (std::size_t p = text.find("PART"); p != std::string_view::npos;
+       p = text.find("PART", p + 1)) {
     if (p > 0 && word_char(static_cast<unsigned char>(text[p - 1]))) continue;
     std::size_t i = p + 4, seps = 0;
     while (i < text.size()) {
@@ -87,12 +90,16 @@ std::optional<std::string> date_after_label(std::string_view text) {
     std::size_t i = p + LABEL.size();
     while (i < text.size()) {
       const auto b = static_cast<unsigned char>(text[i]);
-      if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) ++i;
-      else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) i += 2;
-      else break;
+      if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20))
+        ++i;
+      else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0)
+        i += 2;
+      else
+        break;
     }
     const std::size_t start = i;
-    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-')) ++i;
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-'))
+      ++i;
     if (i > start) return std::string(text.substr(start, i - start));
   }
   return std::nullopt;

@@ -1,9 +1,9 @@
 // How a reader recognises the lines that steer it: part headings of either layout and the
 // download date.
 //
-//   std::optional<std::string> heading_numeral(text)   "I".."X" (any run of I, V, X) of a PART-I line
-//   std::optional<std::string> heading_letter(text)    "A", "A1", "H" ... of a PART A / Part D line
-//   std::optional<std::string> date_after_label(text)  the "Data updated till" value in a text
+//   std::optional<std::string> heading_numeral(text)   "I".."X" (any run of I, V, X) of a PART-I
+//   line std::optional<std::string> heading_letter(text)    "A", "A1", "H" ... of a PART A / Part D
+//   line std::optional<std::string> date_after_label(text)  the "Data updated till" value in a text
 #pragma once
 
 #include <optional>

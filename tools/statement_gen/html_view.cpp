@@ -40,12 +40,23 @@ std::string escaped(const std::string& s) {
   std::string out;
   for (char ch : s) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\n': out += "<br>"; break;
-      default: out += ch;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\n':
+        out += "<br>";
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -54,14 +65,15 @@ std::string escaped(const std::string& s) {
 bool looks_like_amount(const std::string& s) {
   if (s.size() < 4 || s[s.size() - 3] != '.') return false;
   for (char ch : s)
-    if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '(' || ch == ')')) return false;
+    if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '(' || ch == ')'))
+      return false;
   return true;
 }
 
 std::string colour_css(Colour c) {
   char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(c.r * 255 + 0.5), static_cast<int>(c.g * 255 + 0.5),
-                static_cast<int>(c.b * 255 + 0.5));
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(c.r * 255 + 0.5),
+                static_cast<int>(c.g * 255 + 0.5), static_cast<int>(c.b * 255 + 0.5));
   return buf;
 }
 
@@ -77,7 +89,8 @@ struct Writer {
   explicit Writer(std::ofstream& out) : os(out) {}
 
   void line(const std::string& text, const char* cls = nullptr) {
-    os << "<p" << (cls ? std::string(" class=\"") + cls + "\"" : "") << ">" << escaped(text) << "</p>\n";
+    os << "<p" << (cls ? std::string(" class=\"") + cls + "\"" : "") << ">" << escaped(text)
+       << "</p>\n";
   }
 
   void open_table(const std::vector<double>& relative, bool full_width = true) {
@@ -87,8 +100,10 @@ struct Writer {
     for (double w : relative) widths.push_back(w * total / sum);
     covered.assign(widths.size(), 0);
     // Full-width tables in percentages, as a web page lays them out.
-    if (full_width) os << "<table style=\"width:100%\"><colgroup>";
-    else os << "<table style=\"width:" << total << "pt\"><colgroup>";
+    if (full_width)
+      os << "<table style=\"width:100%\"><colgroup>";
+    else
+      os << "<table style=\"width:" << total << "pt\"><colgroup>";
     for (double w : widths) os << "<col style=\"width:" << 100.0 * w / total << "%\">";
     os << "</colgroup>\n";
   }
@@ -99,7 +114,8 @@ struct Writer {
     for (int k = 0; k < c.col_span && column + static_cast<std::size_t>(k) < widths.size(); ++k)
       w += widths[column + static_cast<std::size_t>(k)];
     std::string out;
-    for (const std::string& l : measure.wrap(c.text, w - 2 * CELL_PAD_X, TextStyle{font_size, c.bold, c.colour})) {
+    for (const std::string& l :
+         measure.wrap(c.text, w - 2 * CELL_PAD_X, TextStyle{font_size, c.bold, c.colour})) {
       if (!out.empty()) out += "<br>";
       out += escaped(l);
     }
@@ -111,19 +127,26 @@ struct Writer {
     const auto skip_covered = [&] {
       while (column < covered.size() && covered[column] > 0) ++column;
     };
-    os << "<tr" << (r.min_height > 0 ? " style=\"height:" + std::to_string(r.min_height) + "pt\"" : "") << ">";
+    os << "<tr"
+       << (r.min_height > 0 ? " style=\"height:" + std::to_string(r.min_height) + "pt\"" : "")
+       << ">";
     for (const GridCell& c : r.cells) {
       std::string cls;
       std::string style;
       if (c.fill) {
-        if (colour_css(*c.fill) == colour_css(DARK_BLUE)) cls = "dark";
-        else if (colour_css(*c.fill) == colour_css(LIGHT_BLUE)) cls = "light";
-        else style += "background:" + colour_css(*c.fill) + ";";
+        if (colour_css(*c.fill) == colour_css(DARK_BLUE))
+          cls = "dark";
+        else if (colour_css(*c.fill) == colour_css(LIGHT_BLUE))
+          cls = "light";
+        else
+          style += "background:" + colour_css(*c.fill) + ";";
       }
       const std::string text_colour = cls == "dark" ? colour_css(WHITE) : colour_css(BLACK);
       if (colour_css(c.colour) != text_colour) style += "color:" + colour_css(c.colour) + ";";
       if (c.bold) style += "font-weight:bold;";
-      const Align align = c.align ? *c.align : looks_like_amount(c.text) ? Align::right : Align::centre;
+      const Align align = c.align                     ? *c.align
+                          : looks_like_amount(c.text) ? Align::right
+                                                      : Align::centre;
       if (align == Align::right) cls += cls.empty() ? "amount" : " amount";
       if (align == Align::left) cls += cls.empty() ? "left" : " left";
       os << "<td";
@@ -133,7 +156,8 @@ struct Writer {
       if (!style.empty()) os << " style=\"" << style << "\"";
       skip_covered();
       os << ">" << lines(c, column, font_size);
-      for (int k = 0; k < c.col_span && column < covered.size(); ++k) covered[column++] = c.row_span;
+      for (int k = 0; k < c.col_span && column < covered.size(); ++k)
+        covered[column++] = c.row_span;
       if (!c.mark.empty()) os << " <sup>" << escaped(c.mark) << "</sup>";
       os << "</td>";
     }
@@ -182,20 +206,26 @@ struct Writer {
       return c;
     };
     open_table({128, 58, 92, 66, 62, 42, 74, 43});
-    row({{label("Permanent Account Number (PAN)"), value(s.pan), label("Current Status of PAN"), value(s.status),
-          label("Financial Year"), value(s.financial_year), label("Assessment Year"), value(s.assessment_year)}});
+    row({{label("Permanent Account Number (PAN)"), value(s.pan), label("Current Status of PAN"),
+          value(s.status), label("Financial Year"), value(s.financial_year),
+          label("Assessment Year"), value(s.assessment_year)}});
     row({{label("Name of Assessee"), value(s.name, 7)}});
     row({{label("Address of Assessee"), value(s.address, 7)}});
     os << "</table>\n";
-    line("\xE2\x80\xA2  Above data / Status of PAN is as per the PAN records. To correct any of these details, please "
-         "file a request for correction with the PAN service provider; if the status of PAN looks wrong, contact "
-         "your Assessing Officer.");
+    line(
+        "\xE2\x80\xA2  Above data / Status of PAN is as per the PAN records. To correct any of "
+        "these details, please "
+        "file a request for correction with the PAN service provider; if the status of PAN looks "
+        "wrong, contact "
+        "your Assessing Officer.");
     line("(All amount values are in INR)", "inr");
   }
 
   void part(const PartSection& p) {
     const PartLayout* layout = any_layout(p.numeral, p.air_form);
-    if (!layout) throw ShapeError("no layout for part \"" + p.numeral + "\" (use a TextSection and a GridSection)");
+    if (!layout)
+      throw ShapeError("no layout for part \"" + p.numeral +
+                       "\" (use a TextSection and a GridSection)");
     line(p.heading ? *p.heading : layout->heading, "heading");
     if (layout->kind == PartKind::nested) line("(All amount values are in INR)", "inr");
     open_table(layout->widths);
@@ -204,16 +234,18 @@ struct Writer {
     if (empty) line("No Transactions Present");
     if (layout->kind == PartKind::nested) {
       line("*Notes:");
-      line("1.Defaults shown here come from processing of TDS/TCS statements; demands raised by Assessing Officers "
-           "are not included.");
+      line(
+          "1.Defaults shown here come from processing of TDS/TCS statements; demands raised by "
+          "Assessing Officers "
+          "are not included.");
       line("2.Log on to TRACES as a taxpayer for the details.");
     }
   }
 
   void text(const TextSection& t) {
     for (const std::string& l : t.lines) {
-      os << "<p style=\"font-size:" << t.style.size << "pt;color:" << colour_css(t.style.colour) << ";"
-         << (t.style.bold ? "font-weight:bold;" : "") << "\">" << escaped(l) << "</p>\n";
+      os << "<p style=\"font-size:" << t.style.size << "pt;color:" << colour_css(t.style.colour)
+         << ";" << (t.style.bold ? "font-weight:bold;" : "") << "\">" << escaped(l) << "</p>\n";
     }
   }
 
@@ -226,12 +258,19 @@ struct Writer {
   void back_matter() {
     line("Contact Information", "heading");
     table({218, 347}, {{"Part of Annual Tax Statement", "Contact in case of any clarification"},
-                       {"I", "Deductor"}, {"II", "Deductor"}, {"III", "Deductor"}, {"IV", "Deductor"},
-                       {"V", "Buyer"}, {"VI", "Collector"}, {"VII", "Assessing Officer / Bank"},
+                       {"I", "Deductor"},
+                       {"II", "Deductor"},
+                       {"III", "Deductor"},
+                       {"IV", "Deductor"},
+                       {"V", "Buyer"},
+                       {"VI", "Collector"},
+                       {"VII", "Assessing Officer / Bank"},
                        {"VIII", "NSDL / E-Filing/ Concerned Bank Branch"},
-                       {"IX", "E-Filing/ Concerned Bank Branch/Seller"}, {"X", "Deductor"}});
+                       {"IX", "E-Filing/ Concerned Bank Branch/Seller"},
+                       {"X", "Deductor"}});
     line("Legends used in Annual Tax Statement", "heading");
-    table({95, 470}, {{"Legend", "Description"}, {"F", "Final"}, {"U", "Unmatched"}, {"P", "Provisional"}});
+    table({95, 470},
+          {{"Legend", "Description"}, {"F", "Final"}, {"U", "Unmatched"}, {"P", "Provisional"}});
     line("Notes for Annual Tax Statement", "heading");
     line("a. Amounts in brackets are reversals (negative entries).");
   }
@@ -242,17 +281,27 @@ struct Writer {
 void write_html_view(const Statement& s, const std::string& path) {
   std::ofstream os(path, std::ios::binary);
   if (!os) throw OutputError("cannot write " + path);
-  os << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Annual Tax Statement</title>\n" << STYLE
-     << "</head><body>\n";
+  os << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Annual Tax Statement</title>\n"
+     << STYLE << "</head><body>\n";
   Writer w(os);
   w.first_page(s);
   for (const Section& sec : s.sections) {
     switch (sec.kind) {
-      case Section::part_kind: w.part(sec.part); break;
-      case Section::text_kind: w.text(sec.text); break;
-      case Section::grid_kind: w.grid(sec.grid); break;
-      case Section::page_break_kind: os << "<div style=\"break-before:page\"></div>\n"; break;
-      case Section::back_matter_kind: w.back_matter(); break;
+      case Section::part_kind:
+        w.part(sec.part);
+        break;
+      case Section::text_kind:
+        w.text(sec.text);
+        break;
+      case Section::grid_kind:
+        w.grid(sec.grid);
+        break;
+      case Section::page_break_kind:
+        os << "<div style=\"break-before:page\"></div>\n";
+        break;
+      case Section::back_matter_kind:
+        w.back_matter();
+        break;
     }
   }
   os << "</body></html>\n";

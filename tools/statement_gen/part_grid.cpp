@@ -38,7 +38,8 @@ GridRow header_row(const HeaderRow& cells, Colour fill, Colour colour, bool bold
   return row;
 }
 
-bool part_grid_rows(const PartSection& p, const PartLayout& part_layout, const std::function<void(GridRow)>& add) {
+bool part_grid_rows(const PartSection& p, const PartLayout& part_layout,
+                    const std::function<void(GridRow)>& add) {
   const PartLayout* layout = &part_layout;
   const std::size_t ncols = layout->widths.size();
   const std::vector<int> pspans = party_spans(*layout);
@@ -54,7 +55,8 @@ bool part_grid_rows(const PartSection& p, const PartLayout& part_layout, const s
     party_header();
     add(value_row(party.cells, pspans, "Part " + p.numeral + " party row"));
     txn_header();
-    for (const Row& t : party.txns) add(value_row(t, tspans, "Part " + p.numeral + " transaction row"));
+    for (const Row& t : party.txns)
+      add(value_row(t, tspans, "Part " + p.numeral + " transaction row"));
   };
   if (layout->kind == PartKind::flat) {
     party_header();
@@ -80,7 +82,8 @@ bool part_grid_rows(const PartSection& p, const PartLayout& part_layout, const s
     label.align = Align::left;
     g.cells.push_back(std::move(label));
     const std::size_t amounts = ncols - static_cast<std::size_t>(layout->gross_span);
-    if (p.gross.size() > amounts) throw ShapeError("Part " + p.numeral + " gross row has too many amounts");
+    if (p.gross.size() > amounts)
+      throw ShapeError("Part " + p.numeral + " gross row has too many amounts");
     for (std::size_t i = 0; i < amounts; ++i) {
       GridCell a;
       a.text = i < p.gross.size() ? p.gross[i] : "";

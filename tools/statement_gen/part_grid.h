@@ -22,6 +22,7 @@ GridRow header_row(const HeaderRow& cells, Colour fill, Colour colour, bool bold
 // rows and a blank row), then the Gross Total row where the part has one. Returns whether the
 // part is empty ("No Transactions Present" goes below the grid). Throws ShapeError for rows longer
 // than the layout's.
-bool part_grid_rows(const PartSection& part, const PartLayout& layout, const std::function<void(GridRow)>& add);
+bool part_grid_rows(const PartSection& part, const PartLayout& layout,
+                    const std::function<void(GridRow)>& add);
 
 }  // namespace form26as::gen

@@ -29,16 +29,16 @@ enum class PartKind {
 };
 
 struct PartLayout {
-  std::string numeral;                 // "I".."X", or the letter "A".."H" ("A1", "A2")
-  std::string heading;                 // as the portal prints it, spacing included
+  std::string numeral;  // "I".."X", or the letter "A".."H" ("A1", "A2")
+  std::string heading;  // as the portal prints it, spacing included
   PartKind kind = PartKind::block;
-  std::vector<double> widths;          // relative column widths of the grid
-  std::vector<HeaderRow> party_header; // one row (flat: the table's header)
-  std::vector<HeaderRow> txn_header;   // one row, or two for the challan parts V and IX
-  std::string gross_label;             // empty: the part has no Gross Total row
-  int gross_span = 0;                  // grid columns under the label
-  std::string note{};                  // a line drawn below the table, even when it is empty
-  bool sized_by_content = false;       // columns as wide as their longest texts, not `widths`
+  std::vector<double> widths;           // relative column widths of the grid
+  std::vector<HeaderRow> party_header;  // one row (flat: the table's header)
+  std::vector<HeaderRow> txn_header;    // one row, or two for the challan parts V and IX
+  std::string gross_label;              // empty: the part has no Gross Total row
+  int gross_span = 0;                   // grid columns under the label
+  std::string note{};                   // a line drawn below the table, even when it is empty
+  bool sized_by_content = false;        // columns as wide as their longest texts, not `widths`
 };
 
 const std::vector<PartLayout>& part_layouts();

@@ -51,7 +51,8 @@ long long paise(const std::string& amount) {
   if (negative) ++i;
   long long rupee = 0, paisa = 0;
   std::size_t digits = 0;
-  for (; i < amount.size() && amount[i] >= '0' && amount[i] <= '9'; ++i, ++digits) rupee = rupee * 10 + (amount[i] - '0');
+  for (; i < amount.size() && amount[i] >= '0' && amount[i] <= '9'; ++i, ++digits)
+    rupee = rupee * 10 + (amount[i] - '0');
   if (i < amount.size() && amount[i] == '.') {
     if (i + 3 != amount.size() || !std::isdigit(static_cast<unsigned char>(amount[i + 1])) ||
         !std::isdigit(static_cast<unsigned char>(amount[i + 2])))

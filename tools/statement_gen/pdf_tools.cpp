@@ -37,7 +37,8 @@ std::string run_tool(const std::string& program, const std::vector<std::string>&
   close(fds[1]);
   std::string out;
   std::array<char, 4096> buf;
-  for (ssize_t n; (n = read(fds[0], buf.data(), buf.size())) > 0;) out.append(buf.data(), static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buf.data(), buf.size())) > 0;)
+    out.append(buf.data(), static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -53,13 +54,17 @@ std::string run_tool(const std::string& program, const std::vector<std::string>&
 
 namespace {
 
-std::string run_qpdf(const std::vector<std::string>& args) { return run_tool("qpdf", args, {0, 3}); }
+std::string run_qpdf(const std::vector<std::string>& args) {
+  return run_tool("qpdf", args, {0, 3});
+}
 
 }  // namespace
 
-void rotate_pages(const std::string& in, const std::string& out, int degrees, const std::string& pages) {
+void rotate_pages(const std::string& in, const std::string& out, int degrees,
+                  const std::string& pages) {
   const std::string sign = degrees < 0 ? "-" : "+";
-  run_qpdf({"--rotate=" + sign + std::to_string(degrees < 0 ? -degrees : degrees) + ":" + pages, in, out});
+  run_qpdf({"--rotate=" + sign + std::to_string(degrees < 0 ? -degrees : degrees) + ":" + pages, in,
+            out});
 }
 
 void encrypt_pdf(const std::string& in, const std::string& out, const std::string& user_password) {

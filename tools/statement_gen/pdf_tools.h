@@ -24,7 +24,8 @@ std::string run_tool(const std::string& program, const std::vector<std::string>&
                      const std::vector<int>& ok_codes = {0}, bool quiet = false);
 
 // pages: a qpdf page range such as "1", "2-4" or "1-z" (all).
-void rotate_pages(const std::string& in, const std::string& out, int degrees, const std::string& pages = "1-z");
+void rotate_pages(const std::string& in, const std::string& out, int degrees,
+                  const std::string& pages = "1-z");
 void encrypt_pdf(const std::string& in, const std::string& out, const std::string& user_password);
 int page_count(const std::string& path);
 

@@ -32,7 +32,8 @@ struct TempDir {
 
 void expect_written(const std::string& out, const std::string& by) {
   std::error_code ec;
-  if (!fs::exists(out, ec) || fs::file_size(out, ec) == 0) throw OutputError(by + " wrote no " + out);
+  if (!fs::exists(out, ec) || fs::file_size(out, ec) == 0)
+    throw OutputError(by + " wrote no " + out);
 }
 
 }  // namespace
@@ -69,13 +70,14 @@ void print_html(const std::string& html, const std::string& out) {
   run_tool("chromium",
            {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--user-data-dir=" + profile.path.string(), "--no-pdf-header-footer", "--print-to-pdf=" + out,
-            "file://" + fs::absolute(html).string()},
+            "--user-data-dir=" + profile.path.string(), "--no-pdf-header-footer",
+            "--print-to-pdf=" + out, "file://" + fs::absolute(html).string()},
            {0}, true);
   expect_written(out, "chromium");
 }
 
-void produce(const Producer& producer, const Statement& statement, const std::string& drawn, const std::string& out) {
+void produce(const Producer& producer, const Statement& statement, const std::string& drawn,
+             const std::string& out) {
   switch (producer.kind) {
     case ProducerKind::cairo:
       fs::copy_file(drawn, out, fs::copy_options::overwrite_existing);
@@ -94,7 +96,9 @@ void produce(const Producer& producer, const Statement& statement, const std::st
       run_tool("mutool", {"clean", drawn, out}, {0}, true);
       break;
     case ProducerKind::ghostscript:
-      run_tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-o", out, drawn}, {0}, true);
+      run_tool("gs",
+               {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-o", out, drawn},
+               {0}, true);
       break;
     case ProducerKind::pdftocairo:
       run_tool("pdftocairo", {"-pdf", drawn, out}, {0}, true);

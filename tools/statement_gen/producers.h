@@ -35,7 +35,8 @@ const std::vector<Producer>& producers();
 bool program_available(const std::string& program);
 
 // Throws ToolError when the program is missing or fails, OutputError when nothing was written.
-void produce(const Producer& producer, const Statement& statement, const std::string& drawn, const std::string& out);
+void produce(const Producer& producer, const Statement& statement, const std::string& drawn,
+             const std::string& out);
 
 void print_html(const std::string& html, const std::string& out);
 

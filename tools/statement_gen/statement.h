@@ -27,12 +27,12 @@ struct Party {
 // One statement part drawn as the portal draws it, under its heading line, as one ruled grid.
 // Row lengths follow the part's layout (part_layouts.h); shorter rows are padded with "".
 struct PartSection {
-  std::string numeral{};              // "I" .. "X", or "A" .. "H" with "A1", "A2": picks the layout
-  std::optional<std::string> heading{}; // the printed heading; default: the portal's heading
-  std::vector<Party> parties{};       // block parts I-VI, VIII, IX and the years of Part X
-  std::vector<Row> rows{};            // Part VII: the flat table's rows
-  Row gross{};                        // amounts of the Gross Total row (IV, V, VIII, IX, A2, F)
-  bool air_form = false;              // Part E: the older AIR form instead of the SFT form
+  std::string numeral{};  // "I" .. "X", or "A" .. "H" with "A1", "A2": picks the layout
+  std::optional<std::string> heading{};  // the printed heading; default: the portal's heading
+  std::vector<Party> parties{};          // block parts I-VI, VIII, IX and the years of Part X
+  std::vector<Row> rows{};               // Part VII: the flat table's rows
+  Row gross{};                           // amounts of the Gross Total row (IV, V, VIII, IX, A2, F)
+  bool air_form = false;                 // Part E: the older AIR form instead of the SFT form
   // Parties made on the fly while drawing (for very long statements): make_party(i) for
   // i in [0, generated_parties), drawn after `parties`.
   int generated_parties = 0;
@@ -59,10 +59,17 @@ struct PageBreak {};
 struct BackMatter {};
 
 // One section of the statement, made implicitly from any of the kinds above
-// (statement.sections.push_back(part) / push_back(TextSection{{"PART-B"}}) / push_back(BackMatter{})).
-// A plain struct rather than a std::variant: GCC 12 warns falsely on moving that variant.
+// (statement.sections.push_back(part) / push_back(TextSection{{"PART-B"}}) /
+// push_back(BackMatter{})). A plain struct rather than a std::variant: GCC 12 warns falsely on
+// moving that variant.
 struct Section {
-  enum Kind { part_kind, text_kind, grid_kind, page_break_kind, back_matter_kind } kind = back_matter_kind;
+  enum Kind {
+    part_kind,
+    text_kind,
+    grid_kind,
+    page_break_kind,
+    back_matter_kind
+  } kind = back_matter_kind;
   PartSection part;
   TextSection text;
   GridSection grid;
@@ -88,7 +95,8 @@ struct Statement {
   std::string financial_year = "2024-25";
   std::string assessment_year = "2025-26";
   std::string name = "ANIL KUMAR VERMA";
-  std::string address = "HOUSE 4, LAKE VIEW ROAD\nBHOPAL, MADHYA PRADESH, 462001";  // '\n': line break
+  std::string address =
+      "HOUSE 4, LAKE VIEW ROAD\nBHOPAL, MADHYA PRADESH, 462001";  // '\n': line break
   std::vector<Section> sections{};
   bool page_header = true;  // page 1's title, header table and notes; false: a page with no tables
   Layout layout = Layout::numbered;

@@ -8,9 +8,9 @@
 //   #include "statement_gen/statement_gen.h"
 //   using namespace form26as::gen;
 //
-//   Statement s = basic_statement();                   // or large_statement(2000), reconcile_statement()
-//   DrawResult r = draw_statement(s, "/tmp/basic.pdf"); // r.expected == expected_rows(s)
-//   const std::vector<ReadRow>& rows = r.expected.part_rows.at("I");
+//   Statement s = basic_statement();                   // or large_statement(2000),
+//   reconcile_statement() DrawResult r = draw_statement(s, "/tmp/basic.pdf"); // r.expected ==
+//   expected_rows(s) const std::vector<ReadRow>& rows = r.expected.part_rows.at("I");
 //   // rows[0] = {"Sr. No.", "Name of Deductor", nullopt, nullopt, nullopt, "TAN of Deductor",
 //   //            "Total Amount Paid/ Credited", "Total Tax Deducted #", "Total TDS Deposited"}
 //   // r.expected.meta.at("PAN") == "ABCPK1234D"; r.expected.pages == 3
@@ -21,14 +21,15 @@
 //   s.data_updated = "Data updated till\n3-Aug-2024";   // date on the next line
 //   PartSection one;
 //   one.numeral = "I";
-//   one.parties.push_back({{"1", "MADE UP TRADERS LIMITED", "PNEM12345A", "1000.00", "100.00", "100.00"},
-//                          {{"1", "194C", "01-Apr-2024", "F", "12-May-2024", "-", "1000.00", "100.00", "100.00"}}});
+//   one.parties.push_back({{"1", "MADE UP TRADERS LIMITED", "PNEM12345A", "1000.00", "100.00",
+//   "100.00"},
+//                          {{"1", "194C", "01-Apr-2024", "F", "12-May-2024", "-", "1000.00",
+//                          "100.00", "100.00"}}});
 //   s.sections.push_back(one);
-//   s.sections.push_back(TextSection{{"PART-B something"}});          // no numeral: changes nothing
-//   s.sections.push_back(TextSection{{"PART-XI Extra"}});             // heading of a part "XI"
-//   Grid g;
-//   g.widths = {100, 100};
-//   g.rows = {GridRow{{GridCell{"Sr. No."}, GridCell{"Value"}}}, GridRow{{GridCell{"1"}, GridCell{"x"}}}};
+//   s.sections.push_back(TextSection{{"PART-B something"}});          // no numeral: changes
+//   nothing s.sections.push_back(TextSection{{"PART-XI Extra"}});             // heading of a part
+//   "XI" Grid g; g.widths = {100, 100}; g.rows = {GridRow{{GridCell{"Sr. No."},
+//   GridCell{"Value"}}}, GridRow{{GridCell{"1"}, GridCell{"x"}}}};
 //   s.sections.push_back(GridSection{g});                              // gathered under "XI"
 //   PartSection seven;                                                  // an empty part
 //   seven.numeral = "VII";
@@ -54,9 +55,8 @@
 // page's top. A text line's top is its box top (baseline - ascent, as MuPDF measures a line); a
 // grid's top is its top rule's centre line.
 //
-//   Canvas c("/tmp/x.pdf");                         // CanvasOptions{RuleStyle::filled} for rectangles
-//   c.begin_page();
-//   TextBox h = c.text("PART-I - Details", 10, 100, TextStyle{7, true});
+//   Canvas c("/tmp/x.pdf");                         // CanvasOptions{RuleStyle::filled} for
+//   rectangles c.begin_page(); TextBox h = c.text("PART-I - Details", 10, 100, TextStyle{7, true});
 //   GridBox t = c.grid(g, 10, h.top);               // table top == heading top
 //   c.finish();
 //
