@@ -230,6 +230,13 @@ void remove_temp(const std::string& tmp) noexcept {
 
 void remove_temps_on_signals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // A signal the program was started with ignored stays ignored: under nohup a hang-up must
+    // not end the batch.
+    struct sigaction found {};
+    if (::sigaction(sig, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) &&
+        found.sa_handler == SIG_IGN) {
+      continue;
+    }
     struct sigaction action {};
     action.sa_handler = remove_temps_and_reraise;
     sigemptyset(&action.sa_mask);

@@ -1103,6 +1103,38 @@ TEST_F(Cli, InterruptedWhileSavingLeavesNoTemporaryFile) {
   EXPECT_TRUE(left.empty()) << "left behind: " << *left.begin();
 }
 
+// Started under nohup (hang-ups ignored), the program keeps them ignored: a hang-up during the
+// run neither ends it nor costs its workbook.
+TEST_F(Cli, AHangUpUnderNohupDoesNotEndTheRun) {
+  copy_in(drawn().rich, "a.pdf");
+  // Ignored across the fork, so that no hang-up reaches the child before it is ignored there.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &before);
+  const pid_t pid = fork();
+  if (pid != 0) sigaction(SIGHUP, &before, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    execl(FORM26AS_BIN, FORM26AS_BIN, "a.pdf", "-o", "a.xlsx", "-q", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  int sent = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGHUP);
+    ++sent;
+    usleep(500);
+  }
+  ASSERT_GT(sent, 10) << "the run ended before hang-ups could reach it";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir / "a.xlsx"));
+}
+
 // ---- the command line itself ----------------------------------------------------------------
 
 TEST_F(Cli, UsageErrorsExitTwoAndNeverEchoAPassword) {
