@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -391,7 +392,19 @@ void close_book(XlsxBook& book) {
 }
 
 void discard_book(XlsxBook& book) {
-  if (book.workbook) lxw_workbook_free(book.workbook);
+  if (book.workbook) {
+    // The library closes a streamed sheet's temporary file only when it packs the sheet; a book
+    // dropped before would keep each open (a nameless file holding its disk space) for the life
+    // of the program.
+    lxw_worksheet* ws = nullptr;
+    STAILQ_FOREACH(ws, book.workbook->worksheets, list_pointers) {
+      if (ws->optimize_tmpfile) {
+        std::fclose(ws->optimize_tmpfile);
+        ws->optimize_tmpfile = nullptr;
+      }
+    }
+    lxw_workbook_free(book.workbook);
+  }
   book.workbook = nullptr;
 }
 
