@@ -19,6 +19,8 @@ thread_local std::shared_ptr<FileRecord> current_record;
 struct Cookie {
   int fd = -1;
   std::shared_ptr<FileRecord> record;
+  std::shared_ptr<PartChecker> checker;  // a part made while packing: what reads it sees
+  int part = -1;
 };
 
 void note_failure(const Cookie& cookie, int error) {
@@ -31,6 +33,7 @@ ssize_t cookie_read(void* c, char* buf, size_t size) {
   auto* cookie = static_cast<Cookie*>(c);
   for (;;) {
     const ssize_t n = ::read(cookie->fd, buf, size);
+    if (n > 0 && cookie->checker) cookie->checker->feed(cookie->part, buf, static_cast<size_t>(n));
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     note_failure(*cookie, errno);
@@ -59,12 +62,14 @@ int cookie_seek(void* c, off64_t* offset, int whence) {
   auto* cookie = static_cast<Cookie*>(c);
   const off64_t at = ::lseek64(cookie->fd, *offset, whence);
   if (at < 0) return -1;
+  if (at == 0 && cookie->checker) cookie->checker->restart(cookie->part);
   *offset = at;
   return 0;
 }
 
 int cookie_close(void* c) {
   auto* cookie = static_cast<Cookie*>(c);
+  if (cookie->checker) cookie->checker->end(cookie->part);
   const int rc = ::close(cookie->fd);
   delete cookie;
   return rc;
@@ -108,7 +113,12 @@ extern "C" __attribute__((visibility("default"))) FILE* lxw_tmpfile(char* tmpdir
     }
     return nullptr;
   }
-  auto* cookie = new (std::nothrow) Cookie{fd, current_record};
+  if (current_record) current_record->files.fetch_add(1, std::memory_order_relaxed);
+  auto* cookie = new (std::nothrow) Cookie{fd, current_record, nullptr, -1};
+  if (cookie && current_record && current_record->checker) {
+    cookie->checker = current_record->checker;
+    cookie->part = cookie->checker->start();
+  }
   if (!cookie) {
     ::close(fd);
     return nullptr;

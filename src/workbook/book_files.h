@@ -15,12 +15,17 @@
 #include <memory>
 #include <string>
 
+#include "workbook/part_checker.h"
+
 namespace form26as {
 
 // What the temporary files of one workbook met while being written.
 struct FileRecord {
   std::atomic<int> first_error{0};      // errno of the first failed write or read, 0 when none
   std::atomic<std::uint64_t> bytes{0};  // bytes written to them in all
+  std::atomic<int> files{0};            // files made for this book
+  // While the workbook is packed: the checker its parts' files feed as the library reads them.
+  std::shared_ptr<PartChecker> checker;
 };
 
 // Makes record the one that the library's temporary files made on this thread report to, until

@@ -174,8 +174,8 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   index.gridlines = true;
   write_sheet(book, index_ws, std::move(index));
 
-  close_book(book);
-  verify_book(pending.fd, plan.shown, plan.folder);
+  const std::vector<CheckedPart> packed = close_book(book);
+  verify_book(pending.fd, plan.shown, plan.folder, packed);
   commit_pending(pending, plan);
   return BuiltWorkbook{std::move(tally), std::move(status), std::move(checks)};
 }

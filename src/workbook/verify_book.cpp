@@ -4,8 +4,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "workbook/errors.h"
@@ -78,7 +80,19 @@ void check_entry(zip_t* zip, zip_uint64_t index, std::vector<char>& block,
 
 }  // namespace
 
-void verify_book(int fd, const std::string& target, const std::string& folder) {
+void verify_book(int fd, const std::string& target, const std::string& folder,
+                 const std::vector<CheckedPart>& checked) {
+  // The parts checked while packed, by size and CRC-32; a faulty one is reported if it is in
+  // the zip.
+  std::map<std::pair<std::uint64_t, std::uint32_t>, int> good;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::string> faulty;
+  for (const CheckedPart& part : checked) {
+    if (part.well_formed) {
+      ++good[{part.size, part.crc}];
+    } else {
+      faulty.emplace(std::make_pair(part.size, part.crc), part.fault);
+    }
+  }
   // libzip takes the descriptor it is given and closes it: it gets a copy.
   const int copy = ::dup(fd);
   if (copy < 0) damaged(target, folder, "the file cannot be read again");
@@ -96,7 +110,25 @@ void verify_book(int fd, const std::string& target, const std::string& folder) {
   if (entries <= 0) damaged(target, folder, "the zip holds no parts");
   std::vector<char> block(BLOCK);
   for (zip_int64_t i = 0; i < entries; ++i) {
-    check_entry(zip.get(), static_cast<zip_uint64_t>(i), block, target, folder);
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip.get(), index, 0, &st) != 0) {
+      damaged(target, folder, zip_strerror(zip.get()));
+    }
+    const bool known =
+        (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_CRC) && st.name && is_xml(st.name);
+    if (known) {
+      const std::pair<std::uint64_t, std::uint32_t> key{st.size, st.crc};
+      if (auto it = good.find(key); it != good.end() && it->second > 0) {
+        --it->second;
+        continue;
+      }
+      if (auto it = faulty.find(key); it != faulty.end()) {
+        damaged(target, folder, std::string(st.name) + " is " + it->second);
+      }
+    }
+    check_entry(zip.get(), index, block, target, folder);
   }
 }
 

@@ -227,6 +227,7 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
                         "': " + lxw_message(valid));
   }
   lxw_worksheet* ws = nullptr;
+  const int files_before = book.record->files.load();
   {
     BookScope scope(book.record);  // the sheet's temporary file reports to this book
     ws = workbook_add_worksheet(book.workbook, name.c_str());
@@ -234,6 +235,14 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
   if (const int error = book.record->first_error.load())
     fail_write(book.target, *book.tmpdir, error);
   if (!ws) throw WorkbookError("cannot write " + book.target + ": cannot add sheet '" + name + "'");
+  // A streamed sheet gets its temporary file from our lxw_tmpfile. A program linked so that the
+  // library's own version is used instead would write named files whose failed writes nobody
+  // sees: refuse to save rather than risk a workbook cut short.
+  if (book.record->files.load() == files_before) {
+    throw WorkbookError("cannot write " + book.target +
+                        ": the workbook library's temporary files are not this program's own "
+                        "(lxw_tmpfile is not linked in), so a failed write could go unseen");
+  }
   return ws;
 }
 
@@ -369,14 +378,18 @@ void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
   finish_sheet(stream, std::move(sheet));
 }
 
-void close_book(XlsxBook& book) {
+std::vector<CheckedPart> close_book(XlsxBook& book) {
   lxw_workbook* wb = book.workbook;
   book.workbook = nullptr;
   lxw_error error = LXW_NO_ERROR;
+  // The parts are checked on a second thread as the library reads them back to pack them.
+  book.record->checker = std::make_shared<PartChecker>();
   {
     BookScope scope(book.record);  // the parts' temporary files report to this book
     error = workbook_close(wb);
   }
+  std::vector<CheckedPart> checked = book.record->checker->finish();
+  book.record->checker.reset();
   // A failed write to a sheet's temporary file (writes while rows went out included) leaves the
   // library unaware: it packs what it can read back.
   if (const int failed = book.record->first_error.load())
@@ -389,6 +402,7 @@ void close_book(XlsxBook& book) {
     }
     throw WorkbookError(text);
   }
+  return checked;
 }
 
 void discard_book(XlsxBook& book) {

@@ -73,8 +73,10 @@ void write_sheet(XlsxBook& book, lxw_worksheet* worksheet, Sheet&& sheet);
 // Writes the file; the handle is gone afterwards, also on failure. Throws DiskFull or
 // WorkbookError when the library fails or any write to its temporary files failed (the library
 // itself would carry on with a sheet cut short). The file may still be damaged after a failed
-// write that the library alone saw (its zip): verify_book tells.
-void close_book(XlsxBook& book);
+// write that the library alone saw (its zip): verify_book tells. Gives every part as the library
+// read it back to pack it, checked on a second thread meanwhile (part_checker.h), for
+// verify_book.
+std::vector<CheckedPart> close_book(XlsxBook& book);
 
 // Drops an unfinished workbook without writing anything (no-op after close_book).
 void discard_book(XlsxBook& book);

@@ -1,0 +1,141 @@
+#include "workbook/part_checker.h"
+
+#include <expat.h>
+#include <zlib.h>
+
+#include <utility>
+
+namespace form26as {
+
+namespace {
+
+// Blocks waiting for the thread before feed() waits: 32 blocks of the library's reads.
+constexpr std::size_t MAX_QUEUED = 32;
+
+}  // namespace
+
+struct PartChecker::Message {
+  enum class Kind { data, restart, end, stop } kind;
+  int part = -1;
+  std::string bytes;
+};
+
+struct PartChecker::Stream {
+  XML_Parser parser = nullptr;
+  uLong crc = 0;
+  std::uint64_t size = 0;
+  std::string fault;
+
+  Stream() { reset(); }
+  ~Stream() {
+    if (parser) XML_ParserFree(parser);
+  }
+  void reset() {
+    if (parser) XML_ParserFree(parser);
+    parser = XML_ParserCreate(nullptr);
+    crc = crc32(0L, Z_NULL, 0);
+    size = 0;
+    fault.clear();
+  }
+  void take(const std::string& bytes) {
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    size += bytes.size();
+    parse(bytes.data(), bytes.size(), false);
+  }
+  void parse(const char* data, std::size_t n, bool last) {
+    if (!fault.empty()) return;
+    if (!parser) {
+      fault = "out of memory for the XML check";
+      return;
+    }
+    if (XML_Parse(parser, data, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) {
+      fault = "not well-formed XML at line " + std::to_string(XML_GetCurrentLineNumber(parser)) +
+              ": " + XML_ErrorString(XML_GetErrorCode(parser));
+    }
+  }
+};
+
+PartChecker::PartChecker() : thread_([this] { run(); }) {}
+
+PartChecker::~PartChecker() {
+  if (thread_.joinable()) stop_and_join();
+}
+
+void PartChecker::stop_and_join() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.push_back(Message{Message::Kind::stop, -1, {}});
+    changed_.notify_all();
+  }
+  thread_.join();
+}
+
+int PartChecker::start() {
+  return next_part_++;
+}
+
+void PartChecker::post(Message&& message) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return stopping_ || queue_.size() < MAX_QUEUED; });
+  if (stopping_) return;  // a part closed after finish(): too late to count
+  queue_.push_back(std::move(message));
+  changed_.notify_all();
+}
+
+void PartChecker::feed(int part, const char* data, std::size_t size) {
+  if (size > 0) post(Message{Message::Kind::data, part, std::string(data, size)});
+}
+
+void PartChecker::restart(int part) {
+  post(Message{Message::Kind::restart, part, {}});
+}
+
+void PartChecker::end(int part) {
+  post(Message{Message::Kind::end, part, {}});
+}
+
+std::vector<CheckedPart> PartChecker::finish() {
+  stop_and_join();
+  std::lock_guard lock(mutex_);
+  return std::move(done_);
+}
+
+void PartChecker::run() {
+  for (;;) {
+    Message message;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !queue_.empty(); });
+      message = std::move(queue_.front());
+      queue_.pop_front();
+      changed_.notify_all();
+    }
+    if (message.kind == Message::Kind::stop) return;
+    const auto index = static_cast<std::size_t>(message.part);
+    if (streams_.size() <= index) streams_.resize(index + 1);
+    if (!streams_[index]) streams_[index] = std::make_unique<Stream>();
+    Stream& stream = *streams_[index];
+    switch (message.kind) {
+      case Message::Kind::data:
+        stream.take(message.bytes);
+        break;
+      case Message::Kind::restart:
+        stream.reset();
+        break;
+      case Message::Kind::end: {
+        stream.parse("", 0, true);
+        CheckedPart part{static_cast<std::uint32_t>(stream.crc), stream.size, stream.fault.empty(),
+                         stream.fault};
+        streams_[index].reset();  // its parser's memory goes now, not at the end
+        std::lock_guard lock(mutex_);
+        done_.push_back(std::move(part));
+        break;
+      }
+      case Message::Kind::stop:
+        return;
+    }
+  }
+}
+
+}  // namespace form26as

@@ -1,0 +1,68 @@
+// Checks the parts of a workbook on a second thread while the library packs them.
+//
+// At close the workbook library writes each part of the file (each sheet's XML among them) to a
+// temporary file, then reads it back to compress it into the zip. The bytes it reads are handed
+// here as they pass, and a thread of its own parses each part as XML and takes its CRC-32 and
+// size while the library compresses: the check costs little time beyond the packing. verify_book
+// then needs only the zip's directory to see that each entry holds exactly a part checked here.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace form26as {
+
+// One part as the library read it for packing, from its start to its close.
+struct CheckedPart {
+  std::uint32_t crc = 0;   // CRC-32 of its bytes, as zip computes it
+  std::uint64_t size = 0;  // its length in bytes
+  bool well_formed = false;
+  std::string fault;  // why it is not well-formed XML, when it is not
+};
+
+// The checking thread and what it found. Fed from one thread (the one packing the workbook);
+// finish() gives the results. Memory stays bounded: feed() waits while the thread is a few
+// blocks behind.
+class PartChecker {
+ public:
+  PartChecker();
+  ~PartChecker();  // stops and joins the thread; results not taken are dropped
+  PartChecker(const PartChecker&) = delete;
+  PartChecker& operator=(const PartChecker&) = delete;
+
+  // A new part: gives its number for the calls below.
+  int start();
+  // The next bytes of part, in order.
+  void feed(int part, const char* data, std::size_t size);
+  // The part is read again from its start: what was seen so far is forgotten.
+  void restart(int part);
+  // The part's file is closed: it is complete.
+  void end(int part);
+  // Waits for every part fed so far and gives the complete ones, in the order they ended.
+  // Call once; later calls of start, feed, restart and end do nothing.
+  std::vector<CheckedPart> finish();
+
+ private:
+  struct Message;
+  struct Stream;
+  void run();
+  void post(Message&& message);
+  void stop_and_join();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Message> queue_;
+  bool stopping_ = false;
+  int next_part_ = 0;
+  std::vector<std::unique_ptr<Stream>> streams_;  // touched by the thread only
+  std::vector<CheckedPart> done_;                 // under mutex_
+  std::thread thread_;
+};
+
+}  // namespace form26as

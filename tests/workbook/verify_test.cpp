@@ -1,0 +1,150 @@
+// The check of a saved workbook: the parts checked while the library packs them, and the zip read
+// back against them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "helpers.h"
+#include "workbook/errors.h"
+#include "workbook/part_checker.h"
+#include "workbook/verify_book.h"
+#include "workbook/xlsx_out.h"
+
+namespace form26as {
+namespace {
+
+using testing::ScratchDir;
+
+std::uint32_t crc_of(const std::string& text) {
+  return static_cast<std::uint32_t>(
+      crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
+}
+
+TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherItIsWellFormed) {
+  const std::string good = "<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; u</b><c/></a>";
+  struct Case {
+    std::string name;
+    std::vector<std::string> pieces;  // fed in turn; "|restart|" starts the part again
+    std::string whole;                // the bytes that count
+    bool well_formed;
+  };
+  const std::vector<Case> cases = {
+      {"whole", {good}, good, true},
+      {"byte by byte", {}, good, true},
+      {"cut short", {good.substr(0, good.size() - 3)}, good.substr(0, good.size() - 3), false},
+      {"wrong end tag", {"<a><b></a>"}, "<a><b></a>", false},
+      {"read again from its start", {"<a><b>", "|restart|", good}, good, true},
+      {"nothing", {}, "", false},
+  };
+  PartChecker checker;
+  std::vector<int> parts;
+  for (const Case& c : cases) {
+    const int part = checker.start();
+    parts.push_back(part);
+    std::vector<std::string> pieces = c.pieces;
+    if (c.name == "byte by byte") {
+      for (char ch : good) pieces.emplace_back(1, ch);
+    }
+    for (const std::string& piece : pieces) {
+      if (piece == "|restart|") {
+        checker.restart(part);
+      } else {
+        checker.feed(part, piece.data(), piece.size());
+      }
+    }
+    checker.end(part);
+  }
+  const std::vector<CheckedPart> done = checker.finish();
+  ASSERT_EQ(done.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(done[i].size, cases[i].whole.size());
+    EXPECT_EQ(done[i].crc, crc_of(cases[i].whole));
+    EXPECT_EQ(done[i].well_formed, cases[i].well_formed) << done[i].fault;
+    EXPECT_EQ(done[i].fault.empty(), cases[i].well_formed);
+  }
+  checker.feed(parts[0], "late", 4);  // after finish: ignored, never blocks
+}
+
+// Every XML entry of a packed workbook is one of the parts checked while it was packed, so the
+// read-back needs no inflating of them.
+TEST(PackedParts, EveryXmlEntryOfTheZipWasCheckedWhilePacked) {
+  ScratchDir dir;
+  Sheet sheet = make_sheet("T");
+  for (int row = 1; row <= 3000; ++row) {
+    set_value(sheet, row, 1, std::string("row ") + std::to_string(row));
+    set_value(sheet, row, 2, row * 1.5);
+  }
+  XlsxBook book = open_book(dir.file("p.xlsx"), "p.xlsx");
+  write_sheet(book, add_sheet(book, "T"), std::move(sheet));
+  const std::vector<CheckedPart> packed = close_book(book);
+  std::multiset<std::pair<std::uint64_t, std::uint32_t>> good;
+  for (const CheckedPart& part : packed) {
+    EXPECT_TRUE(part.well_formed) << part.fault;
+    good.insert({part.size, part.crc});
+  }
+  int error = 0;
+  zip_t* zip = zip_open(dir.file("p.xlsx").c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(zip, nullptr);
+  const zip_int64_t entries = zip_get_num_entries(zip, 0);
+  ASSERT_GT(entries, 5);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st), 0);
+    auto it = good.find({st.size, st.crc});
+    EXPECT_NE(it, good.end()) << st.name << " was not checked while packed";
+    if (it != good.end()) good.erase(it);
+  }
+  zip_discard(zip);
+  const int fd = ::open(dir.file("p.xlsx").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_NO_THROW(verify_book(fd, "p.xlsx", dir.path.string(), packed));
+  ::close(fd);
+}
+
+// A zip of one sheet part, written with libzip.
+void write_zip(const std::string& path, const std::string& sheet_xml) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  zip_source_t* source = zip_source_buffer(zip, sheet_xml.data(), sheet_xml.size(), 0);
+  ASSERT_GE(zip_file_add(zip, "xl/worksheets/sheet1.xml", source, ZIP_FL_ENC_UTF_8), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST(VerifyBook, APartCutShortFailsWhetherOrNotItWasCheckedWhilePacked) {
+  ScratchDir dir;
+  const std::string cut = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>";
+  write_zip(dir.file("cut.xlsx"), cut);
+  const CheckedPart seen_faulty{crc_of(cut), cut.size(), false, "not well-formed XML at line 1"};
+  const std::vector<std::vector<CheckedPart>> checked = {{}, {seen_faulty}};
+  for (const auto& parts : checked) {
+    const int fd = ::open(dir.file("cut.xlsx").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    try {
+      verify_book(fd, "cut.xlsx", dir.path.string(), parts);
+      ADD_FAILURE() << "a sheet cut short passed, with " << parts.size() << " parts checked";
+    } catch (const WorkbookError& e) {
+      EXPECT_NE(std::string(e.what()).find("xl/worksheets/sheet1.xml"), std::string::npos)
+          << e.what();
+    }
+    ::close(fd);
+  }
+  // The same part whole reads back as a workbook part should.
+  const std::string whole = cut + "</row></sheetData></worksheet>";
+  write_zip(dir.file("whole.xlsx"), whole);
+  const int fd = ::open(dir.file("whole.xlsx").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_NO_THROW(verify_book(fd, "whole.xlsx", dir.path.string()));
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace form26as
