@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "program.h"
 #include "statement_gen/statement_gen.h"
 #include "support/xlsx_reader.h"
 
@@ -23,17 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-  fs::path path;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "savetest.XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using form26as::cli_test::exec_form26as;
+using form26as::cli_test::Folder;
+using form26as::cli_test::shell_status;
 
 std::string read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -72,12 +65,7 @@ Ran run_form26as(const std::vector<std::string>& args, const fs::path& logs,
     ::dup2(null, 0);
     ::dup2(out, 1);
     ::dup2(errfd, 2);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{const_cast<char*>(FORM26AS_BIN)};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(FORM26AS_BIN, argv.data());
-    ::_exit(127);
+    exec_form26as(args, logs);
   }
   if (kill_after) {
     std::this_thread::sleep_for(*kill_after);
@@ -86,7 +74,7 @@ Ran run_form26as(const std::vector<std::string>& args, const fs::path& logs,
   int status = 0;
   ::waitpid(pid, &status, 0);
   Ran ran;
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ran.status = shell_status(status);
   ran.err = read_bytes(err);
   return ran;
 }
@@ -116,7 +104,7 @@ void fill_to(const fs::path& file, long long free) {
 }
 
 TEST(SaveOnAFullDisk, AFailedWriteAnywhereKeepsTheOldWorkbookAndLeavesNothing) {
-  Scratch s;
+  Folder s;
   const fs::path pdf = s.path / "r.pdf";
   form26as::gen::draw_statement(form26as::gen::reconcile_statement(), pdf.string());
   // A good workbook of the statement, made with room to spare; it stands in for the old output.
@@ -170,7 +158,7 @@ namespace {
 // A kill at any moment of a long conversion leaves the folder as it was, or with the finished
 // workbook: no temporary file or folder of the workbook or of the rows.
 TEST(SaveKilled, ASigkillAtAnyMomentLeavesNothingBehind) {
-  Scratch s;
+  Folder s;
   const fs::path pdf = s.path / "large.pdf";
   form26as::gen::draw_statement(form26as::gen::large_statement(300), pdf.string());
   const fs::path folder = s.path / "out";
