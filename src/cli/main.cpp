@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
     std::cout << "]\n";
   }
   if (summary && !finish_batch_summary(*summary, outcomes)) all_ok = false;
-  if (summary || outcomes.size() > 1) {
-    // Standard output carries only JSON with --json.
-    (options.json ? std::cerr : std::cout) << batch_line(outcomes, options.summary) << std::flush;
-  }
+  // The batch's closing line; with --json, standard output carries the JSON alone, which holds
+  // every figure of the line.
+  if (!options.json && (summary || outcomes.size() > 1) && std::cout)
+    std::cout << batch_line(outcomes, options.summary) << std::flush;
   return all_ok ? 0 : 1;
 }
