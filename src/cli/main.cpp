@@ -4,6 +4,7 @@
 
 #include "cli/batch.h"
 #include "cli/password.h"
+#include "cli/summary.h"
 #include "conversion/cleanup.h"
 #include "conversion/texts.h"
 
@@ -30,6 +31,15 @@ int main(int argc, char** argv) {
     std::cout << "form26as " << FORM26AS_VERSION << "\n";
     return 0;
   }
+  // The summary's path is settled before any statement is converted: a mistake in it stops the
+  // run before the long work, not after.
+  std::optional<form26as::SummaryPlan> summary;
+  try {
+    if (options.summary) summary = plan_batch_summary(options);
+  } catch (const std::exception& e) {
+    std::cerr << "form26as: --summary: " << form26as::failure_text(e) << "\n";
+    return 2;
+  }
   // Read straight into its one place; convert_all wipes it when done.
   std::optional<std::string> password;
   try {
@@ -52,5 +62,10 @@ int main(int argc, char** argv) {
     }
     std::cout << "]\n";
   }
+  if (summary && !finish_batch_summary(*summary, outcomes)) all_ok = false;
+  // The batch's closing line; with --json, standard output carries the JSON alone, which holds
+  // every figure of the line.
+  if (!options.json && (summary || outcomes.size() > 1) && std::cout)
+    std::cout << batch_line(outcomes, options.summary) << std::flush;
   return all_ok ? 0 : 1;
 }

@@ -19,6 +19,10 @@ const std::string USAGE =
     "  -o, --output FILE      the workbook to write (one statement only)\n"
     "      --out-dir DIR      write every workbook into DIR\n"
     "  -j, --jobs N           convert N statements at once (default: the number of cores)\n"
+    "      --summary FILE     also write the workbook FILE: a row per statement with its figures,\n"
+    "                         how it ended and a link to its workbook, and the ones that need\n"
+    "                         attention (failed, a failed check, credit not final, defaults)\n"
+    "                         on a second sheet\n"
     "      --password-file F  read the statements' password from the first line of F\n"
     "      --password-stdin   read the password from the first line of standard input\n"
     "      --json             print the results as JSON on standard output\n"
@@ -36,7 +40,9 @@ const std::string USAGE =
     "Every statement is checked against its own printed totals and serial numbers; a failed\n"
     "check is listed on the Index sheet and on standard error.\n"
     "\n"
-    "Exit status: 0 when every statement converted, 1 when any failed, 2 for a usage error.\n";
+    "Exit status: 0 when every statement converted, 1 when any failed (or the summary could not\n"
+    "be written), 2 for a usage error (a summary that is one of the statements or workbooks, or\n"
+    "cannot be written at all, is one: nothing is converted then).\n";
 
 namespace {
 
@@ -86,6 +92,10 @@ Options parse_options(const std::vector<std::string>& args) {
       options.out_dir = value(arg);
     } else if (inline_value("--out-dir", v)) {
       options.out_dir = v;
+    } else if (arg == "--summary") {
+      options.summary = value(arg);
+    } else if (inline_value("--summary", v)) {
+      options.summary = v;
     } else if (arg == "-j" || arg == "--jobs") {
       options.jobs = parse_jobs(value(arg));
     } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2 && arg[2] != '-') {
@@ -119,6 +129,7 @@ Options parse_options(const std::vector<std::string>& args) {
     throw UsageError("-o names one workbook; with several statements use --out-dir");
   }
   if (options.output && options.out_dir) throw UsageError("use either -o or --out-dir, not both");
+  if (options.summary && options.summary->empty()) throw UsageError("--summary needs a file name");
   if (options.password_file && options.password_stdin) {
     throw UsageError("use either --password-file or --password-stdin, not both");
   }

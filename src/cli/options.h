@@ -17,6 +17,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::optional<std::string> output;         // -o, only with one input
   std::optional<std::string> out_dir;        // --out-dir
+  std::optional<std::string> summary;        // --summary: the batch's summary workbook
   int jobs = 0;                              // -j; 0 means the number of cores
   std::optional<std::string> password_file;  // --password-file
   bool password_stdin = false;               // --password-stdin

@@ -55,6 +55,9 @@ struct PartSpec {
 // The nature that counts towards the tax credit.
 inline constexpr std::string_view CREDIT = "Credit";
 
+// The nature of the parts that list what the assessee still owes for defaults.
+inline constexpr std::string_view DEFAULT_PAYABLE = "Default payable";
+
 // The words by which a layout's column headers are found. Party columns are found as pick finds
 // them (the first header that holds a keyword, ignoring case); the views' transaction columns by
 // the start of their label_key (lower case, without whitespace or footnote marks): the first

@@ -23,4 +23,15 @@ std::vector<SummaryRow> summarize(const Tally& tally) {
   return rows;
 }
 
+double defaults_payable(const std::vector<SummaryRow>& rows) {
+  double sum = 0.0;
+  for (const SummaryRow& row : rows) {
+    if (row.nature != DEFAULT_PAYABLE) continue;
+    if (const auto* real = std::get_if<double>(&row.total)) sum += *real;
+    if (const auto* whole = std::get_if<std::int64_t>(&row.total))
+      sum += static_cast<double>(*whole);
+  }
+  return sum;
+}
+
 }  // namespace form26as

@@ -25,4 +25,9 @@ struct SummaryRow {
 // for its parties; the total is the part's summary total (PartTally::total).
 std::vector<SummaryRow> summarize(const Tally& tally);
 
+// The defaults the statement says are payable: the sum of the totals of the rows whose nature is
+// DEFAULT_PAYABLE, counting only totals that are numbers (a part that prints a text such as "NIL"
+// in place of its total, or none, adds nothing). 0 when no such part holds records. Never throws.
+double defaults_payable(const std::vector<SummaryRow>& rows);
+
 }  // namespace form26as

@@ -88,6 +88,10 @@ void set_value(Sheet& sheet, int row, int col, Value&& value) {
   cell_at(sheet, row, col).value = to_cell_value(std::move(value));
 }
 
+void set_link(Sheet& sheet, int row, int col, std::string url) {
+  sheet.links[{row, col}] = std::move(url);
+}
+
 void set_formula(Sheet& sheet, int row, int col, std::string text, double result) {
   auto index = static_cast<std::uint32_t>(sheet.formulas.size());
   sheet.formulas.push_back(Formula{std::move(text), result});

@@ -74,6 +74,9 @@ struct Sheet {
   std::optional<Range> filter;
   bool gridlines = false;  // shown explicitly
   PrintSetup print;
+  // Cells whose text is a link: (row, column) -> the link's target, a URL. Written with the cell
+  // and then dropped.
+  std::map<std::pair<int, int>, std::string> links;
 };
 
 // A new empty sheet with the given name.
@@ -95,6 +98,11 @@ std::uint32_t intern_style(Sheet& sheet, const Style& style);
 // Writes a value into a cell (absent leaves the cell without a value); the style stays.
 void set_value(Sheet& sheet, int row, int col, const Value& value);
 void set_value(Sheet& sheet, int row, int col, Value&& value);
+
+// Makes the text of a cell a link to url (see Sheet::links): "file:///abs/x.xlsx", or a path
+// relative to the workbook's folder with every byte outside [A-Za-z0-9-._~/] percent-encoded.
+// The cell keeps its value and style; a cell without text shows no link.
+void set_link(Sheet& sheet, int row, int col, std::string url);
 
 // Writes a formula with its computed result into a cell; the style stays.
 void set_formula(Sheet& sheet, int row, int col, std::string text, double result);

@@ -21,4 +21,8 @@ Font failed_font() {
   return Font{std::string(FONT), false, std::string(FAILED_INK), 10};
 }
 
+Font link_font() {
+  return Font{std::string(FONT), false, std::string(LINK_INK), 10, true};
+}
+
 }  // namespace form26as

@@ -16,6 +16,7 @@ inline constexpr std::string_view CREDITFILL = "FFE699";   // fill of the credit
 inline constexpr std::string_view CREDIT_INK = "1A1F3D";   // ink of the credit labels and amounts
 inline constexpr std::string_view THIN_COLOUR = "9EA6BD";  // colour of a thin border side
 inline constexpr std::string_view FAILED_INK = "C00000";   // ink of the failed checks
+inline constexpr std::string_view LINK_INK = "0563C1";     // ink of a link, as Excel's own
 inline constexpr std::string_view NUMFMT = "#,##0.00;(#,##0.00);-";  // amounts
 
 // A font; an empty colour or a size of 0 means "not set" (the workbook default applies).
@@ -24,6 +25,7 @@ struct Font {
   bool bold = false;
   std::string colour;
   double size = 0;
+  bool underline = false;  // a single underline: the links
   auto operator<=>(const Font&) const = default;
 };
 
@@ -60,6 +62,8 @@ Font label_font();
 Font credit_font();
 // Arial 10 in FAILED_INK: the failed checks.
 Font failed_font();
+// Arial 10 in LINK_INK, underlined: a link to another file.
+Font link_font();
 
 // Alignments in use.
 inline constexpr Alignment LEFT_CENTRED{HAlign::left, VAlign::center, false};

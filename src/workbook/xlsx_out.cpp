@@ -30,6 +30,7 @@ lxw_format* make_format(XlsxBook& book, const Style& style) {
     if (style.font->bold) format_set_bold(f);
     if (!style.font->colour.empty()) format_set_font_color(f, rgb(style.font->colour));
     if (style.font->size > 0) format_set_font_size(f, style.font->size);
+    if (style.font->underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
   }
   if (style.fill) {
     format_set_pattern(f, LXW_PATTERN_SOLID);
@@ -110,7 +111,7 @@ bool needs_escaping(const std::string& text) {
 }
 
 void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int row, int col,
-                const std::string& text, lxw_format* format) {
+                const std::string& text, lxw_format* format, const std::string* link = nullptr) {
   if (text.size() > MAX_TEXT) {  // a code point takes at least one byte
     const std::size_t length = code_points(text);
     if (length > MAX_TEXT) {
@@ -121,12 +122,21 @@ void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int
   }
   const auto r = static_cast<lxw_row_t>(row - 1);
   const auto c = static_cast<lxw_col_t>(col - 1);
-  if (!needs_escaping(text)) {
-    check(book, worksheet_write_string(ws, r, c, text.c_str(), format), sheet, row, col);
-    return;
+  const std::string escaped = needs_escaping(text) ? xlsx_text(text) : std::string();
+  const char* stored = escaped.empty() ? text.c_str() : escaped.c_str();
+  if (link) {
+    // The library counts a URL that holds a "%XX" as encoded already and leaves it as given, so
+    // a target encoded in full reaches the file unchanged. Past the format's limits (the length
+    // of a URL, the links of a sheet) the cell keeps its text without the link.
+    const lxw_error error =
+        worksheet_write_url_opt(ws, r, c, link->c_str(), format, stored, nullptr);
+    if (error != LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED &&
+        error != LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED) {
+      check(book, error, sheet, row, col);
+      return;
+    }
   }
-  const std::string stored = xlsx_text(text);
-  check(book, worksheet_write_string(ws, r, c, stored.c_str(), format), sheet, row, col);
+  check(book, worksheet_write_string(ws, r, c, stored, format), sheet, row, col);
 }
 
 void check_finite(const XlsxBook& book, double x, const Sheet& sheet, int row, int col) {
@@ -316,8 +326,12 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
       if (const auto* text = std::get_if<std::string>(&cell.value)) {
         if (text->empty()) {
           if (format) check(book, worksheet_write_blank(ws, r, c, format), sheet, row, col);
-        } else {
+        } else if (sheet.links.empty()) {
           write_text(book, ws, sheet, row, col, *text, format);
+        } else {
+          const auto link = sheet.links.find({row, col});
+          write_text(book, ws, sheet, row, col, *text, format,
+                     link == sheet.links.end() ? nullptr : &link->second);
         }
       } else if (const auto* real = std::get_if<double>(&cell.value)) {
         check_finite(book, *real, sheet, row, col);
@@ -336,7 +350,8 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
       }
     }
   }
-  // The library holds the rows now: they leave the model.
+  // The library holds the rows now: they leave the model, with their links.
+  sheet.links.erase(sheet.links.begin(), sheet.links.lower_bound({through_row + 1, 0}));
   if (through_row > sheet.rows_written) {
     const auto gone =
         std::min(sheet.rows.size(), static_cast<std::size_t>(through_row - sheet.rows_written));

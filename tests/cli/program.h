@@ -95,9 +95,10 @@ struct Ran {
 };
 
 // Runs form26as with args in cwd, in a session of its own, standard input from /dev/null and
-// standard output thrown away; gives its standard error and exit status.
-inline Ran run_form26as(const std::vector<std::string>& args, const fs::path& cwd,
-                        int seconds = 60) {
+// standard output thrown away (or written to out_file when given); gives its standard error and
+// exit status.
+inline Ran run_form26as(const std::vector<std::string>& args, const fs::path& cwd, int seconds = 60,
+                        const fs::path& out_file = {}) {
   char name[] = "/tmp/cli_io_err.XXXXXX";
   const int err = ::mkstemp(name);
   if (err < 0) throw std::runtime_error("mkstemp");
@@ -108,7 +109,9 @@ inline Ran run_form26as(const std::vector<std::string>& args, const fs::path& cw
     ::setsid();
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
+    const int out =
+        out_file.empty() ? null : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     exec_form26as(args, cwd);
   }

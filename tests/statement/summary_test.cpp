@@ -117,3 +117,32 @@ TEST(Summarize, DefaultsTotalAddsTheFinancialYearRowsOnly) {
     EXPECT_EQ(summary[0].nature, "Default payable");
   }
 }
+
+TEST(Summarize, DefaultsPayableAddsTheNumberTotalsOfDefaultParts) {
+  auto row = [](const char* part, Value total, const char* nature) {
+    SummaryRow r;
+    r.part = part;
+    r.total = std::move(total);
+    r.nature = nature;
+    return r;
+  };
+  struct Case {
+    std::vector<SummaryRow> rows;
+    double expected;
+  };
+  const Case cases[] = {
+      {{}, 0.0},
+      // Credit and other natures never count, however large.
+      {{row("I", 5000.0, "Credit"), row("VIII", 70.0, "Own TDS deposited"),
+        row("X", 1745.5, "Default payable")},
+       1745.5},
+      // Both layouts' default parts, a whole-number total among them.
+      {{row("G", 100.25, "Default payable"), row("X", std::int64_t{3}, "Default payable")}, 103.25},
+      // A total printed as text (NIL) or missing adds nothing.
+      {{row("X", std::string("NIL"), "Default payable"), row("G", Absent{}, "Default payable")},
+       0.0},
+      // The nature is matched exactly, not by its words.
+      {{row("X", 10.0, "default payable"), row("X", 10.0, "Info")}, 0.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(defaults_payable(c.rows), c.expected) << c.rows.size();
+}

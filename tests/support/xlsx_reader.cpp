@@ -194,6 +194,8 @@ Workbook read_xlsx(const std::string& path) {
       pugi::xml_node b = f.child("b");
       font.bold = b && std::string(b.attribute("val").as_string("1")) != "0";
       font.colour = rgb_of(f.child("color"));
+      const pugi::xml_node u = f.child("u");
+      font.underline = u && std::string(u.attribute("val").as_string("single")) != "none";
       font.size = f.child("sz").attribute("val").as_double(0);
       fonts.push_back(font);
     }
@@ -294,6 +296,25 @@ Workbook read_xlsx(const std::string& path) {
           cell.number = v.text().as_double();
         }
         sheet.cells[{cell.row, cell.col}] = std::move(cell);
+      }
+    }
+    // Links: an external one's target from the sheet's own relationships, an internal one's
+    // location.
+    if (pugi::xml_node links = ws.child("hyperlinks")) {
+      const std::string part = targets.at(s.attribute("r:id").as_string());
+      const std::size_t slash = part.rfind('/');
+      const std::string rels_name =
+          part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+      std::map<std::string, std::string> external;
+      if (read_entry(zip.get(), rels_name)) {
+        pugi::xml_document rels = parse(zip.get(), rels_name);
+        for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
+          external[r.attribute("Id").as_string()] = r.attribute("Target").as_string();
+      }
+      for (pugi::xml_node h : links.children("hyperlink")) {
+        const std::string id = h.attribute("r:id").as_string();
+        sheet.links[parse_ref(h.attribute("ref").as_string())] =
+            id.empty() ? std::string("#") + h.attribute("location").as_string() : external[id];
       }
     }
     for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))

@@ -16,6 +16,7 @@ struct Font {
   bool bold = false;
   std::string colour;  // "RRGGBB", or "" when given by theme or not given
   double size = 0;     // 0 when not given
+  bool underline = false;
 };
 
 struct Fill {
@@ -81,6 +82,9 @@ struct Sheet {
   std::map<int, double> heights;              // row -> height in points
   bool gridlines = true;
   PageSetup page;
+  // (row, col) -> a link's target as stored (an external one's URL; "#" + an internal one's
+  // location).
+  std::map<std::pair<int, int>, std::string> links;
 
   // The cell at (row, col), or nullptr.
   const Cell* at(int row, int col) const;
