@@ -25,6 +25,7 @@ declare -A BELOW=(
   [text]=""
   [pdf]="text"
   [statement]="text"
+  [books]="text"
   [reader]="statement pdf text"
   [workbook]="statement text"
   [conversion]="reader workbook statement pdf text"

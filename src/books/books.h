@@ -59,9 +59,9 @@ enum class BooksFormat { text, xlsx, xls };
 struct Books {
   std::string file;  // the path as given
   BooksFormat format = BooksFormat::text;
-  std::size_t header_row = 0;      // 1-based
-  std::vector<BooksLine> lines;    // in the file's order, unreadable ones included
-  std::size_t skipped_rows = 0;    // blank rows and balance or total rows below the header
+  std::size_t header_row = 0;    // 1-based
+  std::vector<BooksLine> lines;  // in the file's order, unreadable ones included
+  std::size_t skipped_rows = 0;  // blank rows and balance or total rows below the header
 };
 
 // A column role and the header text the user named for it: ("tds", "TDS Recd").
