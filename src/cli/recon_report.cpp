@@ -83,8 +83,8 @@ std::string recon_text(const Reconciliation& recon) {
   }
   out += "    " + pad("Total", 26) + side_columns(recon.statement, recon.books) + "\n";
   if (recon.skipped_rows > 0) {
-    out += "    " + std::to_string(recon.skipped_rows) +
-           " blank, balance or total rows of the books skipped\n";
+    out += "    " + std::to_string(recon.skipped_rows) + " blank, balance or total " +
+           (recon.skipped_rows == 1 ? "row" : "rows") + " of the books skipped\n";
   }
   out += deductors_text(recon, DeductorStatus::short_in_statement,
                         "Short in statement (ask the deductor to correct its TDS return)");
