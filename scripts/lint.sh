@@ -26,6 +26,7 @@ declare -A BELOW=(
   [pdf]="text"
   [statement]="text"
   [reader]="statement pdf text"
+  [reconcile]="statement books text"
   [workbook]="statement text"
   [conversion]="reader workbook statement pdf text"
   [cli]="conversion statement text"
