@@ -1,142 +1,93 @@
-// Converts one statement alone and again reconciled with generated books of N and N/2 lines,
-// each in a child process of its own, and prints the time and peak memory of each, the time
-// reconciling takes against converting alone, and the memory each books line adds.
-//
-//   bench_reconcile STATEMENT.pdf [LINES] [RUNS]
-//
-// The books are made from the statement's own credit lines (read by a first reconciliation with
-// an empty ledger): copies dated a few days later, some a rupee off, some in the next quarter,
-// some named by party instead of TAN, and lines of deductors the statement does not know.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
+// Reconciles N lines per side (default 100,000): half under one TAN (a bank's interest, many
+// small taxes close together, all in a few quarters), the rest over 2,000 TANs; the books a
+// little off the statement (dates a few days later, some taxes a rupee or more apart, some lines
+// in another quarter, reversals, parties without TAN found by name). Prints the time reconcile()
+// takes and the results' counts.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
+#include <ctime>
+#include <random>
 #include <string>
-#include <vector>
 
-#include "conversion/convert.h"
-#include "conversion/failures.h"
+#include "reconcile/reconcile.h"
 
-namespace fs = std::filesystem;
-namespace fa = form26as;
+using namespace form26as;
 
 namespace {
 
-struct Figures {
-  double seconds = -1;
-  double peak_mb = 0;
-};
-
-// Runs one conversion in a child process: its wall time and peak resident memory.
-Figures measure(const std::string& pdf, const std::string& out,
-                const std::optional<fa::BooksRequest>& books) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    try {
-      fa::convert(pdf, out, std::nullopt, {}, books);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", fa::failure_text(e).c_str());
-      _exit(1);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return {};
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-          static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
-std::string date_text(const fa::Date& d, int add_days) {
-  // Days are moved within the month only, so every date stays real.
-  const int day = std::min(d.day + add_days, 28);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", std::max(day, 1), d.month, d.year);
-  return buf;
-}
-
-std::string rupees(fa::Paise p) {
+std::string tan_of(int k) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", p < 0 ? "-" : "",
-                static_cast<long long>((p < 0 ? -p : p) / 100),
-                static_cast<long long>((p < 0 ? -p : p) % 100));
+  std::snprintf(buf, sizeof buf, "ABCD%05d%c", k, 'A' + k % 26);
   return buf;
 }
 
-// Writes `count` books lines made from the statement's lines.
-void write_books(const fs::path& path, const fa::Reconciliation& seen, std::size_t count) {
-  std::vector<const fa::LineOutcome*> lines;
-  for (const fa::LineOutcome& l : seen.lines)
-    if (l.side == fa::Side::statement && l.date) lines.push_back(&l);
-  std::ofstream out(path);
-  out << "Date,Party,TAN,Section,TDS\n";
-  for (std::size_t i = 0; i < count; ++i) {
-    const fa::LineOutcome& l = *lines[i % lines.size()];
-    const bool by_name = i % 7 == 3, stranger = i % 11 == 5;
-    const fa::Paise tax = l.tax + (i % 13 == 0 ? 100 : 0);
-    const int shift = i % 17 == 0 ? 0 : 3;
-    fa::Date date = *l.date;
-    if (i % 19 == 0) date.month = date.month % 12 + 1;  // another quarter, at times
-    out << date_text(date, shift) << ",\""
-        << (stranger ? "Unknown Party " + std::to_string(i) : l.name) << "\","
-        << (by_name || stranger ? "" : l.tan) << "," << l.section << "," << rupees(tax) << "\n";
-  }
+Date date_of(int day_of_year) {
+  // Days from 1 April 2024, kept within April 2024 to March 2025.
+  static const int LENGTHS[] = {30, 31, 30, 31, 31, 30, 31, 30, 31, 31, 28, 31};
+  int month = 0;
+  day_of_year %= 365;
+  while (day_of_year >= LENGTHS[month]) day_of_year -= LENGTHS[month++];
+  const int calendar = (month + 3) % 12 + 1;
+  return {calendar <= 3 ? 2025 : 2024, calendar, day_of_year + 1};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_reconcile STATEMENT.pdf [LINES] [RUNS]\n");
-    return 2;
+  const long n = argc > 1 ? std::atol(argv[1]) : 100000;
+  std::mt19937 rng(26);
+  auto below = [&rng](int m) { return std::uniform_int_distribution<int>(0, m - 1)(rng); };
+
+  StatementSide side = start_statement_side(NUMBERED, 2024);
+  Books books;
+  books.file = "ledger.xlsx";
+  for (long i = 0; i < n; ++i) {
+    const int k = i % 2 == 0 ? 0 : 1 + below(2000);
+    const int day = below(365);
+    const Paise tax = 100 + below(500000);
+    StatementLine s;
+    s.tan = tan_of(k);
+    s.name = "DEDUCTOR " + std::to_string(k);
+    s.date = date_of(day);
+    s.quarter = quarter_of_month(s.date->year, s.date->month, 2024);
+    s.section = "194A";
+    s.tax = tax;
+    s.status = "F";
+    s.part = 0;
+    s.party_sr = k + 1;
+    s.sr = i + 1;
+    s.source = "Part I, party " + std::to_string(k + 1) + ", Sr. No. " + std::to_string(i + 1);
+    side.deposited += tax;
+    side.lines.push_back(s);
+
+    BooksLine b;
+    b.row = static_cast<std::size_t>(i) + 2;
+    const int shape = below(20);
+    if (shape == 0)
+      b.party = "Deductor " + std::to_string(k);  // by name
+    else
+      b.tan = tan_of(k);
+    b.date = date_of(day + (shape == 1 ? 40 : below(5)));        // another quarter now and then
+    b.tax = tax + (shape == 2 ? 150 + below(1000) : below(80));  // a few beyond tolerance
+    if (shape == 3) b.tax = -*b.tax;                             // a stray negative
+    books.lines.push_back(b);
   }
-  const std::string pdf = argv[1];
-  const std::size_t count = argc > 2 ? std::stoul(argv[2]) : 100000;
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
-  const fs::path dir = fs::temp_directory_path() / ("bench_reconcile." + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string out = (dir / "out.xlsx").string();
 
-  // The statement's lines, through a reconciliation with a ledger of no lines.
-  std::ofstream(dir / "empty.csv") << "Date,TAN,TDS\n";
-  fa::BooksRequest empty{(dir / "empty.csv").string(), std::nullopt, "", std::nullopt, 100};
-  const fa::Reconciliation seen = *fa::convert(pdf, out, std::nullopt, {}, empty).reconciliation;
-  write_books(dir / "books.csv", seen, count);
-  write_books(dir / "half.csv", seen, count / 2);
-  fa::BooksRequest full{(dir / "books.csv").string(), std::nullopt, "", std::nullopt, 100};
-  fa::BooksRequest half{(dir / "half.csv").string(), std::nullopt, "", std::nullopt, 100};
-
-  auto median = [&](const std::optional<fa::BooksRequest>& books) {
-    std::vector<Figures> all;
-    for (int i = 0; i < runs; ++i) all.push_back(measure(pdf, out, books));
-    std::sort(all.begin(), all.end(),
-              [](const Figures& a, const Figures& b) { return a.seconds < b.seconds; });
-    return all[all.size() / 2];
-  };
-  const Figures alone = median(std::nullopt), with_half = median(half), with_all = median(full);
-  fs::remove_all(dir);
-  if (alone.seconds < 0 || with_half.seconds < 0 || with_all.seconds < 0) return 1;
-
-  std::printf("statement              %s (%zu credit lines)\n", pdf.c_str(),
-              static_cast<std::size_t>(seen.statement.lines));
-  std::printf("convert alone          %.3f s, peak %.1f MB\n", alone.seconds, alone.peak_mb);
-  std::printf("with %7zu books lines %.3f s, peak %.1f MB\n", count / 2, with_half.seconds,
-              with_half.peak_mb);
-  std::printf("with %7zu books lines %.3f s, peak %.1f MB\n", count, with_all.seconds,
-              with_all.peak_mb);
-  std::printf("time with books/alone  %.2fx (at most 1.5x wanted)\n",
-              with_all.seconds / alone.seconds);
+  // CPU time beside wall time: on a shared machine the wall clock also counts others' work.
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
+  const Reconciliation r = reconcile(std::move(side), books, {}, 100);
+  const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
-      "memory per books line  %.0f bytes (first half), %.0f bytes (second half)\n",
-      (with_half.peak_mb - alone.peak_mb) * 1048576.0 / static_cast<double>(count / 2),
-      (with_all.peak_mb - with_half.peak_mb) * 1048576.0 / static_cast<double>(count - count / 2));
+      "%ld lines per side reconciled in %.3f s wall, %.3f s CPU (%zu deductor rows, "
+      "checks %zu of %zu)\n",
+      n, seconds, cpu, r.deductors.size(), r.checks.made - r.checks.failed, r.checks.made);
+  for (const ResultTotal& t : r.results)
+    std::printf("  %-24s statement %7lld  books %7lld\n",
+                std::string(result_text(t.result)).c_str(),
+                static_cast<long long>(t.statement.lines), static_cast<long long>(t.books.lines));
   return 0;
 }

@@ -91,22 +91,55 @@ struct BadColumnNames : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parses "role=Header text,role=Header text" (roles: tan, party, date, section, tds, debit,
-// credit, amount). Throws BadColumnNames.
+// Parses the user's column naming "role=Header text,role=Header text" (roles: tan, party, date,
+// section, tds, debit, credit, amount; case of the role and spaces around either side do not
+// matter; a trailing comma is allowed). Gives the pairs in the order written, roles lower case,
+// header texts trimmed. Throws BadColumnNames for an empty text or item, an item without '=', an
+// unknown role, a role without header text, or a role named twice. A header text cannot itself
+// hold a comma.
 std::vector<ColumnName> parse_column_names(std::string_view spec);
 
-// Reads the books file at path (format found by content), finds its header row and reads every
-// row below it. Throws BooksFileError; std::bad_alloc.
+// Reads the books file at path whole. The format is found by content, whatever the extension: a
+// zip is an XLSX (its first visible sheet, or options.sheet compared exactly then ignoring case),
+// an OLE2 file an XLS (read through FreeXL, which cannot tell hidden sheets: its first sheet),
+// anything else CSV/TSV text (UTF-8, UTF-16 with a BOM, else Windows-1252; the delimiter of , ;
+// TAB | with which the header row is found, the one splitting it into the most fields when
+// several do; options.sheet is not used). The header row is the first of rows 1 to 30 that has
+// the required columns (date; tds, or debit and credit; tan or party), by the usual names or the
+// names in options.columns, which go over the usual ones (a role the user names is found by that
+// name alone). Every row below it is a line or counted in skipped_rows (blank, or a balance or
+// total row by its party, or by its first cell without a party column). Gives the lines in the
+// file's order. Throws BooksFileError (missing, a folder, empty, binary, damaged, protected by a
+// password, no such sheet, no header row); std::bad_alloc. Linear in the file's size; holds the
+// file, its rows and its lines in memory at once.
+// Watch for: a line with problem set has no date or no tax (or neither); keep it and show it.
+// Debit and credit: an empty cell is 0, both empty is a problem. Number cells are rounded to the
+// paisa as Excel shows them; text amounts with a third non-zero decimal are refused.
 Books read_books(const std::string& path, const BooksOptions& options = {});
 
-// Reads a map of party names to TANs (CSV or XLSX, two columns, header row optional). Throws
-// BooksFileError.
+// Reads a map of party names to TANs: CSV/TSV text, XLSX or XLS (first visible sheet), two
+// columns. A first row in which no cell reads as a TAN or PAN is a header row and may name the
+// columns by the usual party and tan names; otherwise the TAN column is the one whose cells most
+// read as TANs or PANs, and the party column the other. Blank rows are passed over. Gives the
+// entries in the file's order, TANs upper case. Throws BooksFileError as read_books does, and
+// when a row has no party name or no TAN or PAN (naming the row), when no column holds TANs, or
+// when the file has no entries. Does not look for duplicate parties: a caller that compares
+// names decides what two entries for one name mean.
 std::vector<MapEntry> read_books_map(const std::string& path);
 
-// The readers of single cells, as read_books applies them to text cells.
-std::optional<Paise> parse_amount(std::string_view text);  // nullopt: not an amount
-std::optional<Date> parse_date(std::string_view text);     // nullopt: not a date
-bool is_tan(std::string_view text);                        // 4 letters, 5 digits, 1 letter
-bool is_pan(std::string_view text);                        // 5 letters, 4 digits, 1 letter
+// The readers of single text cells, as read_books applies them. Throw nothing.
+// parse_amount: "1,23,456.78", "123456.78", "-500", "(500.00)" (negative), "500.00 Dr" and
+// "500.00 Cr" (negative), a leading "₹", "Rs", "Rs." or "INR"; grouping commas in groups of two
+// or three with the last of three; at most two decimals unless the rest are zeros. nullopt for an
+// empty text, for two signs, for a decimal comma and for anything else.
+std::optional<Paise> parse_amount(std::string_view text);
+// parse_date: day first always: dd-mm-yyyy, dd/mm/yyyy, dd.mm.yyyy, d-Mon-yyyy ("1-Apr-2024",
+// "1 April 2024", any case), yyyy-mm-dd, two-digit years as 20yy, a trailing time of day
+// ignored. nullopt for a date that does not exist, mixed separators, years before 1900.
+std::optional<Date> parse_date(std::string_view text);
+// is_tan: exactly 4 ASCII letters (any case), 5 digits, 1 letter; is_pan: 5 letters, 4 digits,
+// 1 letter. No trimming.
+bool is_tan(std::string_view text);
+bool is_pan(std::string_view text);
 
 }  // namespace form26as

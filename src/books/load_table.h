@@ -15,9 +15,9 @@ namespace form26as {
 using DelimiterScore = std::function<std::optional<std::size_t>(const Table& prefix)>;
 
 // The file's rows: a workbook's chosen sheet (sheet, or the first visible), or a text cut at the
-// delimiter of DELIMITERS that scores highest (the first of equals); when none scores, the
-// delimiter of fallback's first-lines table. Throws BooksFileError (see read_xlsx, read_xls,
-// decode_text); std::bad_alloc.
+// delimiter of DELIMITERS that scores highest on its first 30 lines (the first of equals; the
+// comma when none scores). Throws BooksFileError (see read_xlsx, read_xls, decode_text);
+// std::bad_alloc. Splits a text's first lines once per delimiter, then the whole text once.
 Table load_table(const SourceFile& source, const std::optional<std::string>& sheet,
                  const DelimiterScore& score);
 

@@ -27,7 +27,13 @@ bool is_balance_row(std::string_view party) {
   static constexpr std::array<std::string_view, 6> WORDS = {"opening balance", "closing balance",
                                                             "total",           "grand total",
                                                             "carried over",    "brought forward"};
-  const std::string name = normalise_header(party);
+  // Folding case goes through ICU: look only at short texts that may be one of the words.
+  const std::string_view trimmed = trim(party);
+  if (trimmed.size() > 32 || trimmed.empty() ||
+      std::string_view("ocgtbOCGTB").find(trimmed.front()) == std::string_view::npos) {
+    return false;
+  }
+  const std::string name = normalise_header(trimmed);
   for (const std::string_view word : WORDS) {
     if (name == word) return true;
   }

@@ -104,8 +104,10 @@ void end_field(void* data, std::size_t size, void* state) {
 
 void end_record(int, void* state) {
   auto& s = *static_cast<Splitter*>(state);
+  const std::size_t width = s.row.cells.size();
   s.table->rows.push_back(std::move(s.row));
   s.row = TableRow{};
+  s.row.cells.reserve(width);
   s.column = 0;
   s.in_record = false;
 }

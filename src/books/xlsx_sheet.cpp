@@ -217,61 +217,106 @@ std::size_t column_of(std::string_view ref, std::size_t fallback) {
   return letters == 0 ? fallback : column - 1;
 }
 
-void read_rows(pugi::xml_node sheet_data, const std::vector<std::string>& strings,
-               const std::vector<bool>& dates, bool system_1904, Table& table) {
-  std::size_t last_row = 0;
-  for (pugi::xml_node r : sheet_data.children()) {
-    if (local(r.name()) != "row") continue;
-    const std::size_t number = std::strtoull(attribute(r, "r"), nullptr, 10);
-    const std::size_t row_number = number > last_row && number <= MAX_ROW ? number : last_row + 1;
-    while (last_row + 1 < row_number) table.rows.push_back(TableRow{++last_row, {}});
-    last_row = row_number;
-    TableRow row{row_number, {}};
-    std::size_t column = 0;
-    for (pugi::xml_node c : r.children()) {
-      if (local(c.name()) != "c") continue;
-      column = column_of(attribute(c, "r"), column);
-      Cell cell;
-      cell.column = column++;
-      const std::string_view type = attribute(c, "t");
-      const char* value = child(c, "v").text().get();
-      if (type == "s") {
-        const std::size_t index = std::strtoull(value, nullptr, 10);
-        if (*value == '\0' || index >= strings.size()) continue;
-        cell.text = strings[index];
-      } else if (type == "inlineStr") {
-        cell.text = item_text(child(c, "is"));
-      } else if (type == "b") {
-        cell.text = std::string_view(value) == "1" ? "TRUE" : "FALSE";
-      } else if (type == "str" || type == "e") {
-        cell.text = unescape(value);
-      } else if (type == "d") {
-        cell.text = value;
-        if (const auto date = parse_date(value)) cell.kind = Cell::Kind::date, cell.date = *date;
-      } else {
-        const std::string_view v = trim(value);
-        if (v.empty()) continue;
-        double number_value = 0;
-        const auto parsed = std::from_chars(v.data(), v.data() + v.size(), number_value);
-        cell.text = std::string(v);
-        if (parsed.ec != std::errc{} || parsed.ptr != v.data() + v.size()) {
-          row.cells.push_back(std::move(cell));  // not a number after all: keep the text
-          continue;
-        }
-        cell.kind = Cell::Kind::number;
-        cell.number = number_value;
-        const std::size_t style = std::strtoull(attribute(c, "s"), nullptr, 10);
-        if (style < dates.size() && dates[style]) {
-          if (const auto date = excel_serial_date(number_value, system_1904)) {
-            cell.kind = Cell::Kind::date;
-            cell.date = *date;
-          }
+struct SheetContext {
+  const std::vector<std::string>& strings;
+  const std::vector<bool>& dates;
+  bool system_1904 = false;
+};
+
+// Appends the row element r (and blank rows for the row numbers it skips) to table.
+void read_row(pugi::xml_node r, const SheetContext& context, std::size_t& last_row, Table& table) {
+  const std::vector<std::string>& strings = context.strings;
+  const std::vector<bool>& dates = context.dates;
+  const bool system_1904 = context.system_1904;
+  const std::size_t number = std::strtoull(attribute(r, "r"), nullptr, 10);
+  const std::size_t row_number = number > last_row && number <= MAX_ROW ? number : last_row + 1;
+  while (last_row + 1 < row_number) table.rows.push_back(TableRow{++last_row, {}});
+  last_row = row_number;
+  TableRow row{row_number, {}};
+  row.cells.reserve(table.rows.empty() ? 8 : table.rows.back().cells.size());
+  std::size_t column = 0;
+  for (pugi::xml_node c : r.children()) {
+    if (local(c.name()) != "c") continue;
+    column = column_of(attribute(c, "r"), column);
+    Cell cell;
+    cell.column = column++;
+    const std::string_view type = attribute(c, "t");
+    const char* value = child(c, "v").text().get();
+    if (type == "s") {
+      const std::size_t index = std::strtoull(value, nullptr, 10);
+      if (*value == '\0' || index >= strings.size()) continue;
+      cell.text = strings[index];
+    } else if (type == "inlineStr") {
+      cell.text = item_text(child(c, "is"));
+    } else if (type == "b") {
+      cell.text = std::string_view(value) == "1" ? "TRUE" : "FALSE";
+    } else if (type == "str" || type == "e") {
+      cell.text = unescape(value);
+    } else if (type == "d") {
+      cell.text = value;
+      if (const auto date = parse_date(value)) cell.kind = Cell::Kind::date, cell.date = *date;
+    } else {
+      const std::string_view v = trim(value);
+      if (v.empty()) continue;
+      double number_value = 0;
+      const auto parsed = std::from_chars(v.data(), v.data() + v.size(), number_value);
+      cell.text = std::string(v);
+      if (parsed.ec != std::errc{} || parsed.ptr != v.data() + v.size()) {
+        row.cells.push_back(std::move(cell));  // not a number after all: keep the text
+        continue;
+      }
+      cell.kind = Cell::Kind::number;
+      cell.number = number_value;
+      const std::size_t style = std::strtoull(attribute(c, "s"), nullptr, 10);
+      if (style < dates.size() && dates[style]) {
+        if (const auto date = excel_serial_date(number_value, system_1904)) {
+          cell.kind = Cell::Kind::date;
+          cell.date = *date;
         }
       }
-      if (cell.kind == Cell::Kind::text && trim(cell.text).empty()) continue;
-      row.cells.push_back(std::move(cell));
     }
-    table.rows.push_back(std::move(row));
+    if (cell.kind == Cell::Kind::text && trim(cell.text).empty()) continue;
+    row.cells.push_back(std::move(cell));
+  }
+  table.rows.push_back(std::move(row));
+}
+
+// Reads the sheet's rows one <row> element at a time: a document of the whole sheet would hold
+// a node per cell and value, several times the sheet's size, where one row's document is reused.
+// Text in XML cannot hold a raw '<', so the row tags found between <sheetData> and its end are
+// the rows'.
+void read_rows(std::string& xml, std::string_view path, const SheetContext& context, Table& table) {
+  std::size_t at = xml.find("sheetData");
+  while (at != std::string::npos && at > 0 && xml[at - 1] != '<' && xml[at - 1] != ':') {
+    at = xml.find("sheetData", at + 1);
+  }
+  if (at == std::string::npos) fail_damaged(path, "a sheet without sheetData");
+  const std::size_t open = xml.rfind('<', at);
+  const std::string prefix = xml.substr(open + 1, at - open - 1);  // "" or "x:"
+  const std::size_t data_end = xml.find("</" + prefix + "sheetData", at);
+  const std::string row_open = "<" + prefix + "row", row_close = "</" + prefix + "row>";
+  pugi::xml_document doc;
+  std::size_t last_row = 0;
+  for (at = xml.find(row_open, at); at < data_end; at = xml.find(row_open, at)) {
+    const char after = at + row_open.size() < xml.size() ? xml[at + row_open.size()] : '\0';
+    if (after != ' ' && after != '>' && after != '/' && after != '\t' && after != '\n' &&
+        after != '\r') {
+      at += row_open.size();  // <rowBreaks> and the like
+      continue;
+    }
+    const std::size_t tag_end = xml.find('>', at);
+    if (tag_end == std::string::npos) fail_damaged(path, "a row cut short");
+    std::size_t end = tag_end + 1;
+    if (xml[tag_end - 1] != '/') {
+      end = xml.find(row_close, tag_end);
+      if (end == std::string::npos) fail_damaged(path, "a row cut short");
+      end += row_close.size();
+    }
+    const pugi::xml_parse_result result = doc.load_buffer_inplace(
+        xml.data() + at, end - at, pugi::parse_default, pugi::encoding_utf8);
+    if (!result) fail_damaged(path, std::string("a row: ") + result.description());
+    read_row(doc.first_child(), context, last_row, table);
+    at = end;
   }
 }
 
@@ -306,12 +351,10 @@ Table read_xlsx(const SourceFile& source, const std::optional<std::string>& shee
   if (!bytes) fail_damaged(source.path, "sheet \"" + sheets[chosen].name + "\" is missing");
   const std::vector<std::string> strings = shared_strings(archive.get(), source.path);
   const std::vector<bool> dates = date_styles(archive.get(), source.path);
-  pugi::xml_document doc;
-  parse(doc, *bytes, source.path, sheets[chosen].part.c_str());
   Table table;
   table.file = source.path;
   table.format = BooksFormat::xlsx;
-  read_rows(child(child(doc, "worksheet"), "sheetData"), strings, dates, system_1904, table);
+  read_rows(*bytes, source.path, SheetContext{strings, dates, system_1904}, table);
   return table;
 }
 

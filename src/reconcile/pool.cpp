@@ -42,24 +42,51 @@ bool better(const Candidate& a, const Candidate& b) {
   return a.rank < b.rank;
 }
 
+Paise distance(std::int64_t a, std::int64_t b) {
+  return a > b ? a - b : b - a;
+}
+
+void take(Pool& pool, const PoolEntry& e, std::optional<PoolEntry>& out) {
+  pool_erase(pool, e);
+  out = e;
+}
+
 }  // namespace
 
 void pool_add(Pool& pool, const PoolEntry& e) {
   pool.days[e.day].emplace(e.tax, e.rank, e.item);
-  pool.taxes.insert(e.tax);
+  pool.taxes.emplace(e.tax, e.rank, e.day, e.item);
 }
 
 void pool_erase(Pool& pool, const PoolEntry& e) {
   auto day = pool.days.find(e.day);
   if (day == pool.days.end() || day->second.erase({e.tax, e.rank, e.item}) == 0) return;
   if (day->second.empty()) pool.days.erase(day);
-  pool.taxes.erase(pool.taxes.find(e.tax));
+  pool.taxes.erase({e.tax, e.rank, e.day, e.item});
 }
 
-std::optional<PoolEntry> pool_take(Pool& pool, std::int64_t day, Paise tax, Paise tolerance) {
-  // No tax within tolerance anywhere: no need to walk the days.
-  const auto low = pool.taxes.lower_bound(tax - tolerance);
-  if (low == pool.taxes.end() || *low > tax + tolerance) return std::nullopt;
+std::optional<PoolEntry> pool_take(Pool& pool, std::int64_t day, Paise tax, Paise tolerance,
+                                   std::size_t scan) {
+  // Few entries within tolerance (none included): read them all, by the same rule.
+  std::optional<PoolEntry> found, taken;
+  std::size_t seen = 0;
+  for (auto it = pool.taxes.lower_bound({tax - tolerance, 0, 0, 0});
+       it != pool.taxes.end() && std::get<0>(*it) <= tax + tolerance; ++it) {
+    if (++seen > scan) break;
+    const PoolEntry e{std::get<2>(*it), std::get<0>(*it), std::get<1>(*it), std::get<3>(*it)};
+    if (!found) {
+      found = e;
+      continue;
+    }
+    const auto key = [&](const PoolEntry& x) {
+      return std::tuple(distance(x.day, day), distance(x.tax, tax), x.rank);
+    };
+    if (key(e) < key(*found)) found = e;
+  }
+  if (seen <= scan) {
+    if (found) take(pool, *found, taken);
+    return taken;
+  }
 
   constexpr std::int64_t FAR = std::numeric_limits<std::int64_t>::max();
   auto after = pool.days.lower_bound(day);  // the days at or after day, walking up
@@ -76,8 +103,7 @@ std::optional<PoolEntry> pool_take(Pool& pool, std::int64_t day, Paise tax, Pais
       if (other && (!best || better(*other, *best))) best = other;
     }
     if (best) {
-      const PoolEntry taken{best->day, std::get<0>(*best->at), best->rank, std::get<2>(*best->at)};
-      pool_erase(pool, taken);
+      take(pool, {best->day, std::get<0>(*best->at), best->rank, std::get<2>(*best->at)}, taken);
       return taken;
     }
     if (up == nearest) ++after;

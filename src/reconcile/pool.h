@@ -25,12 +25,14 @@ struct PoolEntry {
   std::size_t item = 0;  // whose line it is
 };
 
-// Entries by day, each day's by tax and rank; and every entry's tax, to tell at once whether any
-// tax lies within tolerance at all.
+// Entries by day, each day's by tax and rank; and every entry by tax (then rank, day, item).
 struct Pool {
   std::map<std::int64_t, std::set<std::tuple<Paise, std::size_t, std::size_t>>> days;
-  std::multiset<Paise> taxes;
+  std::set<std::tuple<Paise, std::size_t, std::int64_t, std::size_t>> taxes;
 };
+
+// How many entries within tolerance a search reads one by one before it walks the days instead.
+inline constexpr std::size_t POOL_SCAN = 48;
 
 void pool_add(Pool& pool, const PoolEntry& entry);
 
@@ -39,7 +41,10 @@ void pool_erase(Pool& pool, const PoolEntry& entry);
 
 // Takes out and gives the entry whose tax is within tolerance of tax (|difference| <= tolerance)
 // with the nearest day, then the smallest difference, then the lowest rank; nullopt when no entry
-// is within tolerance. O(log n), plus the days passed over that hold no tax within tolerance.
-std::optional<PoolEntry> pool_take(Pool& pool, std::int64_t day, Paise tax, Paise tolerance);
+// is within tolerance. When at most scan entries lie within tolerance, they are read one by one;
+// else the days are walked outward from day (the same choice either way). O(log n) plus the
+// lesser of the entries within tolerance and the days passed over that hold none of them.
+std::optional<PoolEntry> pool_take(Pool& pool, std::int64_t day, Paise tax, Paise tolerance,
+                                   std::size_t scan = POOL_SCAN);
 
 }  // namespace form26as
