@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   const std::string pdf = argv[1];
   const std::size_t count = argc > 2 ? std::stoul(argv[2]) : 100000;
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
-  const fs::path dir = fs::temp_directory_path() / ("bench_convert_books." + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_convert_books." + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string out = (dir / "out.xlsx").string();
 
