@@ -15,6 +15,8 @@ PACKAGES=(
   libicu-dev
   # workbook (libzip and expat read each saved workbook back before it takes the output's name)
   libxlsxwriter-dev libzip-dev libexpat1-dev
+  # books (ledgers as CSV through libcsv, XLS through FreeXL; XLSX through libzip and pugixml)
+  libcsv-dev libfreexl-dev
   # window
   qt6-base-dev fonts-noto-core fonts-liberation2
   # test statement generator and test helpers

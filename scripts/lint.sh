@@ -25,9 +25,11 @@ declare -A BELOW=(
   [text]=""
   [pdf]="text"
   [statement]="text"
+  [books]="text"
+  [reconcile]="statement books text"
   [reader]="statement pdf text"
-  [workbook]="statement text"
-  [conversion]="reader workbook statement pdf text"
+  [workbook]="reconcile books statement text"
+  [conversion]="reader workbook reconcile books statement pdf text"
   [cli]="conversion statement text"
   [window]="conversion statement text"
 )

@@ -54,7 +54,7 @@ Outcome convert_one(Shared& shared, const std::string& input) {
   for (;;) {
     const std::optional<std::string>& password = typed ? typed : shared.password;
     try {
-      outcome.result = convert(input, outcome.output, password, progress);
+      outcome.result = convert(input, outcome.output, password, progress, shared.options.books);
       break;
     } catch (const PasswordRequired& e) {
       if (password || !can_prompt()) {

@@ -29,6 +29,14 @@ const std::string USAGE =
     "  -q, --quiet            no progress line\n"
     "      --strict           count a statement whose figures fail a check against its own\n"
     "                         totals as failed (its workbook is still written)\n"
+    "      --books FILE       reconcile the statement with the firm's books (CSV, TSV, XLSX\n"
+    "                         or XLS: a TDS receivable ledger or register; one statement only)\n"
+    "      --books-map FILE   party names and their TANs, for books without a TAN column\n"
+    "      --books-columns SPEC  the books' header texts by role, when not the usual ones:\n"
+    "                         \"tds=TDS Recd,date=Doc Date,party=Customer\" (roles: tan, party,\n"
+    "                         date, section, tds, debit, credit, amount)\n"
+    "      --books-sheet NAME the sheet of a books workbook to read (default: the first shown)\n"
+    "      --tolerance RUPEES the difference still taken as equal (default: 1.00)\n"
     "  -h, --help             this text\n"
     "      --version          the program's version\n"
     "\n" +
@@ -39,6 +47,10 @@ const std::string USAGE =
     "\n"
     "Every statement is checked against its own printed totals and serial numbers; a failed\n"
     "check is listed on the Index sheet and on standard error.\n"
+    "\n"
+    "With --books the workbook gets the sheets Reconciliation (a row per deductor, its\n"
+    "difference per quarter and status) and Reconciliation Lines (every line of either side\n"
+    "with its result), and the report lists the deductors short and in excess.\n"
     "\n"
     "Exit status: 0 when every statement converted, 1 when any failed (or the summary could not\n"
     "be written), 2 for a usage error (a summary that is one of the statements or workbooks, or\n"
@@ -55,10 +67,44 @@ int parse_jobs(const std::string& text) {
   return n;
 }
 
+Paise parse_tolerance_option(const std::string& text) {
+  try {
+    return parse_tolerance(text);
+  } catch (const BadTolerance& e) {
+    throw UsageError(std::string("--tolerance: ") + e.what());
+  }
+}
+
+// The books options given without --books, or --books with several statements, are mistakes;
+// a naming of columns that cannot be read is one too, found before any statement is read.
+void check_books_options(Options& options, const std::optional<std::string>& books,
+                         const std::vector<std::string>& books_only) {
+  if (!books) {
+    if (!books_only.empty()) throw UsageError(books_only.front() + " goes only with --books FILE");
+    options.books.reset();
+    return;
+  }
+  if (books->empty()) throw UsageError("--books needs a file name");
+  if (options.inputs.size() > 1) {
+    throw UsageError("--books reconciles one statement; give exactly one statement with it");
+  }
+  options.books->file = *books;
+  if (!options.books->columns.empty()) {
+    try {
+      parse_column_names(options.books->columns);
+    } catch (const BadColumnNames& e) {
+      throw UsageError(std::string("--books-columns: ") + e.what());
+    }
+  }
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
   Options options;
+  options.books.emplace();  // filled as the books options come; dropped without --books
+  std::optional<std::string> books;
+  std::vector<std::string> books_only;  // the books options given, by name
   bool only_paths = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -106,6 +152,22 @@ Options parse_options(const std::vector<std::string>& args) {
       options.password_file = value(arg);
     } else if (inline_value("--password-file", v)) {
       options.password_file = v;
+    } else if (arg == "--books") {
+      books = value(arg);
+    } else if (inline_value("--books", v)) {
+      books = v;
+    } else if (arg == "--books-map" || inline_value("--books-map", v)) {
+      options.books->map = arg == "--books-map" ? value(arg) : v;
+      books_only.push_back("--books-map");
+    } else if (arg == "--books-columns" || inline_value("--books-columns", v)) {
+      options.books->columns = arg == "--books-columns" ? value(arg) : v;
+      books_only.push_back("--books-columns");
+    } else if (arg == "--books-sheet" || inline_value("--books-sheet", v)) {
+      options.books->sheet = arg == "--books-sheet" ? value(arg) : v;
+      books_only.push_back("--books-sheet");
+    } else if (arg == "--tolerance" || inline_value("--tolerance", v)) {
+      options.books->tolerance = parse_tolerance_option(arg == "--tolerance" ? value(arg) : v);
+      books_only.push_back("--tolerance");
     } else if (arg == "--password-stdin") {
       options.password_stdin = true;
     } else if (arg == "--json") {
@@ -123,8 +185,12 @@ Options parse_options(const std::vector<std::string>& args) {
       throw UsageError("unknown option '" + arg + "'");
     }
   }
-  if (options.help || options.version) return options;
+  if (options.help || options.version) {
+    options.books.reset();
+    return options;
+  }
   if (options.inputs.empty()) throw UsageError("no statement given");
+  check_books_options(options, books, books_only);
   if (options.output && options.inputs.size() > 1) {
     throw UsageError("-o names one workbook; with several statements use --out-dir");
   }

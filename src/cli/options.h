@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/books_request.h"
+
 namespace form26as::cli {
 
 // A mistake in the command line (exit status 2).
@@ -24,14 +26,19 @@ struct Options {
   bool json = false;                         // --json
   bool quiet = false;                        // -q
   bool strict = false;                       // --strict: a failed check fails the statement
-  bool help = false;                         // -h, --help
-  bool version = false;                      // --version
+  // Reconciling with the books: --books FILE, and only with it --books-map FILE,
+  // --books-columns SPEC, --books-sheet NAME and --tolerance RUPEES (in exact paise here).
+  std::optional<BooksRequest> books;
+  bool help = false;     // -h, --help
+  bool version = false;  // --version
 };
 
 // The usage text printed by --help.
 extern const std::string USAGE;
 
-// Parses argv (without the program name); throws UsageError.
+// Parses argv (without the program name); throws UsageError, also for a --books-columns or
+// --tolerance that cannot be read, a books option without --books, and --books with several
+// statements.
 Options parse_options(const std::vector<std::string>& args);
 
 // The output path for one input under the options (-o, --out-dir, or beside the input).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/recon_report.h"
 #include "conversion/inr.h"
 #include "conversion/texts.h"
 #include "statement/details.h"
@@ -104,6 +105,7 @@ std::string text_report(const Outcome& outcome) {
              pad(std::to_string(s.transactions), 12, true) + pad(inr(s.deposited), 20, true) + "\n";
     }
   }
+  if (r.reconciliation) out += recon_text(*r.reconciliation);
   out += "  " + checks_line(r.checks) + "\n";
   out += "  Saved to: " + outcome.output + "\n";
   return out;
@@ -176,7 +178,9 @@ std::string json_report(const Outcome& outcome) {
   if (r.checks.failed > r.checks.failures.size()) {
     out += ", \"not_listed\": " + std::to_string(r.checks.failed - r.checks.failures.size());
   }
-  out += "}}";
+  out += "}";
+  if (r.reconciliation) out += ", \"reconciliation\": " + recon_json(*r.reconciliation);
+  out += "}";
   return out;
 }
 

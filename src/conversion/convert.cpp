@@ -60,9 +60,9 @@ std::string megabytes(double bytes) {
 // Builds and saves the workbook; a full disk's message says how much room the statement needs.
 BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& meta,
                             const SavePlan& plan, const Checks& checks, const StatusLegend& legend,
-                            const std::string& inp) {
+                            const std::string& inp, const std::optional<ReconRequest>& recon) {
   try {
-    return build_workbook(layout, source_of(store), meta, plan, checks, legend);
+    return build_workbook(layout, source_of(store), meta, plan, checks, legend, recon);
   } catch (const DiskFull& full) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(inp, ec);
@@ -72,6 +72,23 @@ BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& m
   }
 }
 
+// The books and their map, read whole before the statement: books that cannot be used fail
+// before any work, with nothing written.
+struct ReadBooks {
+  Books books;
+  std::vector<MapEntry> map;
+};
+
+std::optional<ReadBooks> read_books_of(const std::optional<BooksRequest>& request) {
+  if (!request) return std::nullopt;
+  BooksOptions options;
+  options.sheet = request->sheet;
+  if (!request->columns.empty()) options.columns = parse_column_names(request->columns);
+  ReadBooks read{read_books(request->file, options), {}};
+  if (request->map) read.map = read_books_map(*request->map);
+  return read;
+}
+
 int reading_threads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
 }
@@ -79,11 +96,15 @@ int reading_threads() {
 }  // namespace
 
 ConversionResult convert(const std::string& inp, const std::string& out,
-                         const std::optional<std::string>& password, const Progress& progress) {
+                         const std::optional<std::string>& password, const Progress& progress,
+                         const std::optional<BooksRequest>& books) {
   refuse_irregular_statement(inp);
   refuse_output_over_input(inp, out);
   // The one check of the output before the long work; the workbook's save follows this plan.
   const SavePlan plan = plan_save(out, inp);
+  const std::optional<ReadBooks> read = read_books_of(books);
+  std::optional<ReconRequest> recon;
+  if (read) recon = ReconRequest{&read->books, &read->map, books->tolerance};
   // The part rows wait in temporary files beside the output while the pages are read, so memory
   // stays the same however long the statement is.
   RowStore store = open_row_store(out);
@@ -97,7 +118,7 @@ ConversionResult convert(const std::string& inp, const std::string& out,
     rethrow_worded(std::current_exception());
   }
   BuiltWorkbook built = save_workbook(*header.layout, store, header.meta, plan,
-                                      check_document(header.headings), header.legend, inp);
+                                      check_document(header.headings), header.legend, inp, recon);
   const Tally& tally = built.tally;
   ConversionResult result;
   result.layout = header.layout;
@@ -106,6 +127,7 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   result.credit = credit_total(tally);
   result.checks = std::move(built.checks);
   result.status = std::move(built.status);
+  result.reconciliation = std::move(built.reconciliation);
   return result;
 }
 

@@ -33,7 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/failures.h"  // the failures convert throws, for callers to catch
+#include "conversion/books_request.h"  // BooksRequest, parse_tolerance
+#include "conversion/failures.h"       // the failures convert throws, for callers to catch
+#include "reconcile/reconcile.h"
 #include "statement/catalogue.h"
 #include "statement/checks.h"
 #include "statement/summary.h"
@@ -52,6 +54,9 @@ struct ConversionResult {
   // The credit parts' deposits by booking status, letters in order (not_final() sums the ones
   // not yet final, which may be refused on filing).
   std::vector<StatusTotal> status;
+  // The statement reconciled with the books; only when books were given. Its checks are also
+  // in `checks`.
+  std::optional<Reconciliation> reconciliation;
 };
 
 // Called from the converting thread, once per page read: pages read so far, page count.
@@ -71,6 +76,11 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  * @param password Used only when the statement asks for one; std::nullopt for none.
  * @param progress Called as progress(pages_read, page_count) once per page read, on the
  *                 calling thread; may be empty.
+ * @param books    The books to reconcile the statement with, or std::nullopt. They are read (and
+ *                 their map) before the statement and before anything is written, so books that
+ *                 cannot be used fail at once, with `out` untouched. With them the workbook gets
+ *                 the sheets "Reconciliation" and "Reconciliation Lines" and an Index block, and
+ *                 the result its `reconciliation`.
  * @return The layout, the header details, one summary row per part with records (in the
  *         layout's order), the credit total unrounded, the checks of the statement against its
  *         own totals, and the credit parts' deposits by booking status.
@@ -89,6 +99,10 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  * @throws UnreadableFile, NotAPdf, DamagedPdf, NoPages  the statement cannot be read.
  * @throws PasswordRequired, WrongPassword  the statement is encrypted: ask for its password and
  *                            call again.
+ * @throws BooksFileError     (books/books.h) the books file or its map cannot be used: missing,
+ *                            empty, binary, corrupt, protected, no header row with the columns
+ *                            needed, no such sheet. The message names the file (and row).
+ * @throws BadColumnNames     `books->columns` cannot be read.
  * @throws std::bad_alloc when memory runs out; whatever `progress` throws, which ends the
  *         conversion.
  *
@@ -104,7 +118,8 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  */
 ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password = std::nullopt,
-                         const Progress& progress = {});
+                         const Progress& progress = {},
+                         const std::optional<BooksRequest>& books = std::nullopt);
 
 /**
  * @brief The usual workbook path of a statement: `inp` with a final ".pdf" (any case) removed and

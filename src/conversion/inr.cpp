@@ -46,4 +46,15 @@ std::string inr(const Value& value) {
   return "-";
 }
 
+std::string inr_paise(std::int64_t paise) {
+  // Written from the magnitude as unsigned, so the most negative amount has one too.
+  const bool negative = paise < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(paise) : static_cast<std::uint64_t>(paise);
+  const std::uint64_t fraction = magnitude % 100;
+  return std::string(negative ? "-" : "") + "\u20B9 " +
+         group_indian(std::to_string(magnitude / 100)) + (fraction < 10 ? ".0" : ".") +
+         std::to_string(fraction);
+}
+
 }  // namespace form26as

@@ -1,6 +1,7 @@
 // Rupee amounts as people in India write them: "₹ 12,34,567.89".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,9 @@ std::string group_indian(std::string_view digits);
 // An amount with Indian digit grouping and two decimals ("-₹ 1,500.00"); "-" for absent or
 // empty text; any other text is shown as it stands; a whole number is shown as an amount.
 std::string inr(const Value& value);
+
+// An amount in paise the same way, exactly ("-₹ 1,500.05" for -150005), without a binary
+// fraction on the way.
+std::string inr_paise(std::int64_t paise);
 
 }  // namespace form26as

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "statement/cells.h"
+#include "text/text.h"
 
 namespace form26as {
 
@@ -37,6 +38,11 @@ std::shared_ptr<const PartyContext> context_of(const Record& party, const Column
   Value ack = pick(party, words.acknowledgement);
   if (const auto* text = std::get_if<std::string>(&ack); text && !text->empty()) {
     context->acknowledgement = std::move(ack);
+  }
+  // A party row is a data row, so its first cell is its serial number.
+  if (!party.entries.empty()) {
+    if (const auto* sr = std::get_if<std::string>(&party.entries.front().second))
+      context->sr = std::string(trim(*sr));
   }
   return context;
 }

@@ -53,12 +53,9 @@ int days_in(int month, int year) {
   return month == 2 && is_leap(year) ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
 }
 
-struct Date {
-  int day = 0, month = 0, year = 0;
-};
+}  // namespace
 
-// "11-Mar-2025", "11/03/2025" or "11-03-2025", the whole text; nullopt for anything else.
-std::optional<Date> read_date(std::string_view text) {
+std::optional<CalendarDay> read_statement_date(std::string_view text) {
   text = trim(text);
   const auto day = digits(text, 2);
   if (!day || text.empty()) return std::nullopt;
@@ -71,10 +68,8 @@ std::optional<Date> read_date(std::string_view text) {
   const auto year = digits(text, 4);
   if (!year || !text.empty() || *year < 1000) return std::nullopt;
   if (*month < 1 || *month > 12 || *day < 1 || *day > days_in(*month, *year)) return std::nullopt;
-  return Date{*day, *month, *year};
+  return CalendarDay{*year, *month, *day};
 }
-
-}  // namespace
 
 std::optional<int> financial_year_start(std::string_view text) {
   text = trim(text);
@@ -100,10 +95,16 @@ std::optional<int> financial_year_start(const Meta& meta) {
 }
 
 Quarter quarter_of(std::string_view date, std::optional<int> fy_start) {
-  const std::optional<Date> d = read_date(date);
-  if (!d || !fy_start) return Quarter::outside;
-  // Months counted from April of the financial year's first calendar year.
-  const int months = (d->year - *fy_start) * 12 + (d->month - 4);
+  const std::optional<CalendarDay> d = read_statement_date(date);
+  return d ? quarter_of_month(d->year, d->month, fy_start) : Quarter::outside;
+}
+
+Quarter quarter_of_month(int year, int month, std::optional<int> fy_start) {
+  if (!fy_start || month < 1 || month > 12) return Quarter::outside;
+  // Months counted from April of the financial year's first calendar year (in 64 bits: a year
+  // from hostile input must not overflow).
+  const long long months =
+      (static_cast<long long>(year) - *fy_start) * 12 + (static_cast<long long>(month) - 4);
   if (months < 0 || months >= 12) return Quarter::outside;
   return static_cast<Quarter>(months / 3);
 }

@@ -35,4 +35,18 @@ std::optional<int> financial_year_start(const Meta& meta);
 // gives Quarter::outside.
 Quarter quarter_of(std::string_view date, std::optional<int> fy_start);
 
+// The quarter of the financial year starting in April of fy_start in which a month (1 to 12) of a
+// year falls; Quarter::outside for a month of another year, or without a financial year.
+Quarter quarter_of_month(int year, int month, std::optional<int> fy_start);
+
+// A day of the calendar as a statement prints it.
+struct CalendarDay {
+  int year = 0, month = 0, day = 0;
+};
+
+// A statement's date read exactly as quarter_of reads it ("11-Mar-2025", "11/03/2025",
+// "11-03-2025", surrounding white space ignored); nullopt for a date that does not exist and for
+// any other text.
+std::optional<CalendarDay> read_statement_date(std::string_view text);
+
 }  // namespace form26as

@@ -46,6 +46,9 @@ struct PartyContext {
   Value name;                            // the party's name; absent without such a column
   Value tan_pan;                         // its TAN or PAN; absent likewise
   std::optional<Value> acknowledgement;  // only when its row prints one that is not empty
+  // Its serial number as printed: the first cell of its row, trimmed. Not shown on any sheet
+  // (PARTY_CONTEXT_HEADERS); it names the party where a transaction is quoted by its place.
+  std::string sr = {};
 };
 
 // The headers under which a part's sheet shows a transaction's party context, in the order of

@@ -15,6 +15,10 @@ bool is_whitespace(char32_t c);
 // Whether c is a letter of any script (Unicode's alphabetic property).
 bool is_letter(char32_t c);
 
+// Whether c is a combining mark (general category Mn, Mc or Me): a vowel sign or virama of an
+// Indic script, an accent written after its letter. Part of the word its letter starts.
+bool is_mark(char32_t c);
+
 // The decimal digit value of c when c is of general category Nd (any script), else -1.
 int digit_value(char32_t c);
 

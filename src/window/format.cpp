@@ -46,6 +46,29 @@ std::string not_final_text(const std::vector<StatusTotal>& status) {
 
 }  // namespace
 
+std::string recon_line(const Reconciliation& recon) {
+  std::size_t short_count = 0, excess_count = 0;
+  Paise short_sum = 0, excess_sum = 0;
+  for (const DeductorRow& d : recon.deductors) {
+    if (d.status == DeductorStatus::short_in_statement) {
+      ++short_count;
+      short_sum += d.difference;
+    } else if (d.status == DeductorStatus::excess_in_statement) {
+      ++excess_count;
+      excess_sum += d.difference;
+    }
+  }
+  auto deductors = [](std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " deductor" : " deductors");
+  };
+  const std::string books = "Books " + display_name(recon.books_file) + ": ";
+  if (short_count == 0 && excess_count == 0)
+    return books + "no deductor is short or in excess in the statement.";
+  return books + deductors(short_count) + " short in the statement (" + inr_paise(short_sum) +
+         "), " + deductors(excess_count) + " in excess (" + inr_paise(excess_sum) +
+         "); see the Reconciliation sheet.";
+}
+
 std::string success_text(const ConversionResult& r, const std::string& out_path) {
   const Meta& meta = r.meta;
   std::string text =
@@ -55,6 +78,7 @@ std::string success_text(const ConversionResult& r, const std::string& out_path)
       detail_text(meta, NAME_KEY) + "\n" + "PAN: " + detail_text(meta, PAN_KEY) +
       "   FY: " + detail_text(meta, FY_KEY) + "\n" + std::string(r.layout->credit_short) + " " +
       inr(r.credit) + "\n\n" + not_final_text(r.status);
+  if (r.reconciliation) text += recon_line(*r.reconciliation) + "\n\n";
   if (r.checks.failed > 0) {
     text += checks_line(r.checks) +
             ": some figures do not add up to the statement's own totals. "

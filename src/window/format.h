@@ -29,9 +29,16 @@ std::string credit_label_text(const Layout& layout, double credit);
 
 // The message for a finished run: the assessee, PAN and financial year (empty where missing), the
 // credit, how much of it in how many transactions is not booked final ("F") and under which
-// status letters (in result.status's order) when any is not, when checks failed how many and
+// status letters (in result.status's order) when any is not, the reconciliation's recon_line when
+// there is one, when checks failed how many and
 // where they are listed, and out_path.
 std::string success_text(const ConversionResult& result, const std::string& out_path);
+
+// The one-line outcome of a reconciliation: the books file by name, then how many deductors are
+// short in the statement and how many in excess, each with the sum of their differences
+// ("Books ledger.csv: 2 deductors short in the statement (-₹ 1,500.00), 1 deductor in excess
+// (₹ 45.00); see the Reconciliation sheet."), or that none is.
+std::string recon_line(const Reconciliation& recon);
 
 // The status line after a finished run: where the workbook went, and any failed checks.
 std::string done_status(const ConversionResult& result, const std::string& out_path);

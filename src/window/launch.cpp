@@ -40,6 +40,12 @@ void launch_gui() {
   services.convert = [](const std::string& inp, const std::string& out,
                         const std::optional<std::string>& password,
                         const Progress& progress) { return convert(inp, out, password, progress); };
+  services.convert_with_books = [](const BooksRequest& books) -> ConvertFn {
+    return [books](const std::string& inp, const std::string& out,
+                   const std::optional<std::string>& password, const Progress& progress) {
+      return convert(inp, out, password, progress, books);
+    };
+  };
   services.default_out = default_out;
   run_gui(std::move(services));
 }

@@ -56,6 +56,7 @@ inline constexpr char STEP2_TITLE[] = "Step 2   \u2022   Save the Excel as";
 inline constexpr char SUMMARY_TITLE[] = "Summary";
 inline constexpr char BROWSE_TEXT[] = "Browse\u2026";
 inline constexpr char SAVE_AS_TEXT[] = "Save as\u2026";
+inline constexpr char BOOKS_TEXT[] = "Books (optional)";  // the label of Step 1's second row
 inline constexpr char CONVERT_TEXT[] = "Convert to Excel";
 inline constexpr char WORKING_TEXT[] = "Working\u2026";
 inline constexpr char CRAFTED_TEXT[] = "Crafted by Velmaris";

@@ -56,12 +56,19 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   parts_ = lay_out(*this);
   connect(parts_.browse_in, &QPushButton::clicked, this, &MainWindow::browse_in);
   connect(parts_.browse_out, &QPushButton::clicked, this, &MainWindow::browse_out);
+  connect(parts_.browse_books, &QPushButton::clicked, this, &MainWindow::browse_books);
   connect(parts_.convert, &QPushButton::clicked, this, &MainWindow::start);
   // Drops land on the window, whatever is under the pointer: an entry would otherwise take a
   // dragged file as text and paste its URL into what is typed there.
   setAcceptDrops(true);
   parts_.in_entry->setAcceptDrops(false);
   parts_.out_entry->setAcceptDrops(false);
+  parts_.books_entry->setAcceptDrops(false);
+}
+
+void MainWindow::browse_books() {
+  QString chosen = services_.open_books(this);
+  if (!chosen.isEmpty()) parts_.books_entry->setText(chosen);
 }
 
 void MainWindow::browse_in() {
@@ -123,6 +130,14 @@ void MainWindow::start() {
   std::string out = trimmed(parts_.out_entry->text());
   if (out.empty()) out = services_.default_out(in);
   parts_.out_entry->setText(qt_text(out));
+  const std::string books = trimmed(parts_.books_entry->text());
+  if (books.empty()) {
+    runs_.use(services_.convert);
+  } else {
+    BooksRequest request;
+    request.file = books;
+    runs_.use(services_.convert_with_books(request));
+  }
   parts_.convert->setEnabled(false);
   parts_.convert->setText(WORKING_TEXT);
   parts_.status->setText(RUNNING_STATUS);

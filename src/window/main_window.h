@@ -42,6 +42,11 @@ class MainWindow : public QMainWindow {
   // replaces the Step 2 entry.
   void browse_out();
 
+  // The books row's "Browse…": asks for a books file (CSV, TSV, XLSX, XLS); a chosen path goes
+  // into the books entry. Cancelling changes nothing. A run with a path there reconciles the
+  // statement with those books (tolerance ₹ 1.00); a blank entry converts the statement alone.
+  void browse_books();
+
   // "Convert to Excel": with a blank Step 1 entry, only warns. Otherwise puts the trimmed output
   // path (the input's default when blank) into the Step 2 entry, clears the last result, disables
   // the button and starts a run; the outcome arrives through the timer (a box either way), or at
@@ -57,6 +62,7 @@ class MainWindow : public QMainWindow {
   // The parts tests drive and read; the window owns them.
   QLineEdit* in_entry() const { return parts_.in_entry; }
   QLineEdit* out_entry() const { return parts_.out_entry; }
+  QLineEdit* books_entry() const { return parts_.books_entry; }
   QPushButton* convert_button() const { return parts_.convert; }
   QTreeWidget* summary_table() const { return parts_.summary; }
   QLabel* credit_label() const { return parts_.credit; }

@@ -57,6 +57,11 @@ class RunController {
                                    std::optional<std::string>& password);
   std::optional<std::string> start(std::string inp, std::string out);  // without a password
 
+  // The conversion the next runs use (and their retries with a password), in place of the one
+  // given when the controller was made: the window's choice between converting alone and
+  // reconciling with books. Call it only between runs.
+  void use(ConvertFn convert) { convert_ = std::move(convert); }
+
   // Looks at the run without waiting. When the worker has asked for a password, this calls
   // ask_password (which may block, e.g. in a modal dialog), then starts the same paths again with
   // the answer (retrying), or ends the run with the failure that asked for it when the person

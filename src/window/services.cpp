@@ -121,6 +121,12 @@ Services qt_services() {
     return QFileDialog::getOpenFileName(p, QStringLiteral("Select the Form 26AS PDF"), QString(),
                                         QStringLiteral("PDF files (*.pdf *.PDF);;All files (*)"));
   };
+  s.open_books = [](QWidget* p) {
+    return QFileDialog::getOpenFileName(
+        p, QStringLiteral("Select the books to reconcile with"), QString(),
+        QStringLiteral("Books (*.csv *.CSV *.tsv *.TSV *.txt *.TXT *.xlsx *.XLSX *.xls *.XLS);;"
+                       "All files (*)"));
+  };
   s.save_xlsx = save_xlsx;
   s.ask_password = ask_password;
   return s;

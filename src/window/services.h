@@ -29,6 +29,9 @@ struct Services {
   // The conversion (see ConvertFn). Runs on a worker thread, possibly after the window has gone:
   // it must not touch the window or anything the GUI thread may free meanwhile.
   ConvertFn convert;
+  // The conversion that also reconciles with the books given (see convert() and BooksRequest
+  // in conversion/convert.h); same rules as convert.
+  std::function<ConvertFn(const BooksRequest& books)> convert_with_books;
   // The workbook path offered for a statement path (the program: default_out()).
   std::function<std::string(const std::string&)> default_out;
   BoxFn warning, error;  // modal boxes
@@ -39,7 +42,8 @@ struct Services {
   // waiting for it; false when no program could be started. A program that starts and then fails
   // on the file is not seen.
   std::function<bool(const QString& path)> open_file;
-  std::function<QString(QWidget* parent)> open_pdf;  // chosen path, empty when cancelled
+  std::function<QString(QWidget* parent)> open_pdf;    // chosen path, empty when cancelled
+  std::function<QString(QWidget* parent)> open_books;  // the same, for a books file
   std::function<QString(QWidget* parent, const QString& suggested)> save_xlsx;  // same
   // The statement's password, or nothing when the user cancels; again: the last one was wrong.
   // The window wipes what it is given once the password has served; an implementation should
@@ -47,9 +51,9 @@ struct Services {
   std::function<std::optional<std::string>(QWidget* parent, bool again)> ask_password;
 };
 
-// Qt's message boxes, file dialogs and a masked password prompt; convert and default_out are left
-// empty for the caller to set. Throws nothing. The functions need a QApplication and the GUI
-// thread, and each blocks in a modal dialog until the person answers.
+// Qt's message boxes, file dialogs and a masked password prompt; convert, convert_with_books and
+// default_out are left empty for the caller to set. Throws nothing. The functions need a
+// QApplication and the GUI thread, and each blocks in a modal dialog until the person answers.
 Services qt_services();
 
 // The longest line of the password prompt's explanation, in characters.

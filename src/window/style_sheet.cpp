@@ -20,6 +20,7 @@ QMainWindow, #central, #body { background: %BG%; }
 #card { background: %CARD_BORDER%; }
 #card_inner, #entry_row { background: %CARD%; }
 #card_title { background: %CARD%; color: %INK%; font: bold 11pt "%FONT%"; }
+#row_caption { background: %CARD%; color: %INK%; font: 10pt "%FONT%"; }
 QLineEdit { font: 10pt "%FONT%"; background: %ENTRY_BG%; color: %INK%;
   border: 1px solid %ENTRY_BORDER%; padding: 5px 4px; }
 QPushButton[kind="primary"] { background: %BLUE%; color: white; font: bold 12pt "%FONT%";

@@ -66,18 +66,15 @@ void add_header(QMainWindow& window, QVBoxLayout* column) {
   column->addWidget(stripe);
 }
 
-// A step card: its title over an entry and a button beside it.
-void add_step(QWidget* body, const char* title, const char* entry_name, const char* button_text,
-              const char* button_name, QLineEdit*& entry, QPushButton*& button) {
-  QWidget* card = add_card(body);
-  card->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* content = static_cast<QVBoxLayout*>(card->layout());
-  content->addWidget(label(title, "card_title", card));
-  content->addSpacing(6);
+// A row of card: an entry and a button beside it, after a label when one is given.
+void add_entry_row(QWidget* card, const char* caption, const char* entry_name,
+                   const char* button_text, const char* button_name, QLineEdit*& entry,
+                   QPushButton*& button) {
   auto* row = frame("entry_row", card);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
+  if (caption != nullptr) line->addWidget(label(caption, "row_caption", row), 0);
   entry = new QLineEdit(row);
   entry->setObjectName(entry_name);
   line->addWidget(entry, 1);
@@ -85,8 +82,20 @@ void add_step(QWidget* body, const char* title, const char* entry_name, const ch
   button->setObjectName(button_name);
   button->setProperty("kind", "secondary");
   line->addWidget(button, 0);
-  content->addWidget(row);
+  static_cast<QVBoxLayout*>(card->layout())->addWidget(row);
+}
+
+// A step card: its title over an entry and a button beside it; gives the card for more rows.
+QWidget* add_step(QWidget* body, const char* title, const char* entry_name, const char* button_text,
+                  const char* button_name, QLineEdit*& entry, QPushButton*& button) {
+  QWidget* card = add_card(body);
+  card->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* content = static_cast<QVBoxLayout*>(card->layout());
+  content->addWidget(label(title, "card_title", card));
+  content->addSpacing(6);
+  add_entry_row(card, nullptr, entry_name, button_text, button_name, entry, button);
   content->addSpacing(14);
+  return card;
 }
 
 void add_body(QMainWindow& window, QVBoxLayout* column, WindowParts& parts) {
@@ -98,9 +107,18 @@ void add_body(QMainWindow& window, QVBoxLayout* column, WindowParts& parts) {
   stack->setSpacing(0);
   column->addWidget(body, 1);
   add_gap(stack, 16, 8);
-  add_step(body, STEP1_TITLE, "in_entry", BROWSE_TEXT, "browse_in", parts.in_entry,
-           parts.browse_in);
-  add_gap(stack, 14, 7);
+  QWidget* first = add_step(body, STEP1_TITLE, "in_entry", BROWSE_TEXT, "browse_in", parts.in_entry,
+                            parts.browse_in);
+  // The books to reconcile with, when the person keeps them: a row of the same card, so that the
+  // window needs no more height than one row.
+  auto* first_rows = static_cast<QVBoxLayout*>(first->layout());
+  delete first_rows->takeAt(first_rows->count() - 1);  // the card's end spacing, put back below
+  first_rows->addSpacing(4);
+  add_entry_row(first, BOOKS_TEXT, "books_entry", BROWSE_TEXT, "browse_books", parts.books_entry,
+                parts.browse_books);
+  parts.books_entry->setPlaceholderText(QStringLiteral("CSV, XLSX or XLS: the TDS receivable"));
+  first_rows->addSpacing(8);
+  add_gap(stack, 10, 4);
   add_step(body, STEP2_TITLE, "out_entry", SAVE_AS_TEXT, "browse_out", parts.out_entry,
            parts.browse_out);
   add_gap(stack, 14 + 2, 8);

@@ -6,6 +6,7 @@
 #include "workbook/index_sheet.h"
 #include "workbook/part_sheet.h"
 #include "workbook/pending_book.h"
+#include "workbook/recon_sheets.h"
 #include "workbook/save.h"
 #include "workbook/verify_book.h"
 #include "workbook/view_sheets.h"
@@ -139,13 +140,13 @@ void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& t
 
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const std::string& out_path, const Checks& document,
-                             const StatusLegend& legend) {
-  return build_workbook(layout, source, meta, plan_save(out_path), document, legend);
+                             const StatusLegend& legend, const std::optional<ReconRequest>& recon) {
+  return build_workbook(layout, source, meta, plan_save(out_path), document, legend, recon);
 }
 
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const SavePlan& plan, const Checks& document,
-                             const StatusLegend& legend) {
+                             const StatusLegend& legend, const std::optional<ReconRequest>& recon) {
   PendingBook pending = start_pending(plan);
   XlsxBook book;
   Cleanup cleanup{book, pending};
@@ -156,10 +157,13 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
 
   std::vector<PartColumns> columns(layout.parts.size());
   ViewTally views = start_views(layout, financial_year_start(meta));
+  std::optional<StatementSide> side;
+  if (recon) side.emplace(start_statement_side(layout, views.fy_start));
   Tally tally =
-      tally_statement(layout, source, [&columns, &views](std::size_t k, const Record& txn) {
+      tally_statement(layout, source, [&columns, &views, &side](std::size_t k, const Record& txn) {
         add_columns(columns[k], txn);
         add_transaction(views, k, txn);
+        if (side) add_statement_line(*side, k, txn);
       });
 
   for (std::size_t k = 0; k < tally.parts.size(); ++k) {
@@ -170,14 +174,24 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   std::vector<StatusTotal> status = status_totals(views, legend);
 
   Checks checks = statement_checks(document, tally);
-  Sheet index = index_sheet(tally, meta, checks, status);
+  std::optional<Reconciliation> reconciliation;
+  if (recon) {
+    static const std::vector<MapEntry> NO_MAP;
+    reconciliation = reconcile(std::move(*side), *recon->books, recon->map ? *recon->map : NO_MAP,
+                               recon->tolerance);
+    write_recon_sheets(book, *reconciliation, views.fy_start);
+    merge_checks(checks, reconciliation->checks);
+  }
+  Sheet index =
+      index_sheet(tally, meta, checks, status, reconciliation ? &*reconciliation : nullptr);
   index.gridlines = true;
   write_sheet(book, index_ws, std::move(index));
 
   const std::vector<CheckedPart> packed = close_book(book);
   verify_book(pending.fd, plan.shown, plan.folder, packed);
   commit_pending(pending, plan);
-  return BuiltWorkbook{std::move(tally), std::move(status), std::move(checks)};
+  return BuiltWorkbook{std::move(tally), std::move(status), std::move(checks),
+                       std::move(reconciliation)};
 }
 
 }  // namespace form26as

@@ -25,9 +25,12 @@
  */
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "books/books.h"
+#include "reconcile/reconcile.h"
 #include "statement/catalogue.h"
 #include "statement/records.h"  // PartSource
 #include "statement/tally.h"
@@ -38,11 +41,21 @@
 
 namespace form26as {
 
+// The books to reconcile the statement with, read before the statement (books/books.h). The
+// pointers must stay valid for the call; nothing is copied.
+struct ReconRequest {
+  const Books* books = nullptr;                // required
+  const std::vector<MapEntry>* map = nullptr;  // the party-to-TAN map; nullptr for none
+  Paise tolerance = 100;                       // applied to every comparison, in paise
+};
+
 // What a built workbook holds besides its sheets.
 struct BuiltWorkbook {
   Tally tally;                      // every part's counts, sums and checks
   std::vector<StatusTotal> status;  // the credit parts' deposits by booking status
-  Checks checks;                    // document's checks, then every part's (statement_checks)
+  Checks checks;  // document's checks, then every part's (statement_checks), then the
+                  // reconciliation's own when there is one
+  std::optional<Reconciliation> reconciliation;  // only when one was asked for
 };
 
 /**
@@ -68,9 +81,15 @@ struct BuiltWorkbook {
  *                 Index sheet lists them with the parts' own.
  * @param legend   The statement's own legend of booking statuses (StatementHeader::legend): the
  *                 Index sheet explains the statuses by it, else by the layout's catalogue.
+ * @param recon    The books to reconcile the credit parts with, or std::nullopt. With them, the
+ *                 credit parts' transactions are gathered during the first reading of each part
+ *                 (reconcile/reconcile.h), matched with the books once all parts are read, and
+ *                 written on the sheets "Reconciliation" and "Reconciliation Lines" after By
+ *                 Quarter and in a block of the Index sheet; the reconciliation's own checks join
+ *                 the others. Without them every sheet is as it always was.
  * @return Every part's tally (counts, sums, checks; the summary and the credit come from it),
  *         the credit parts' deposits by booking status, and every check: `document`'s, then
- *         every part's (statement_checks).
+ *         every part's (statement_checks), and the reconciliation when `recon` was given.
  *
  * @throws DiskFull (a WorkbookError) the disk fills up while the workbook is written; the old
  *         output stays as it was.
@@ -85,13 +104,15 @@ struct BuiltWorkbook {
  * @note Nothing is left beside the output on failure, and an existing file there stays untouched
  * until the new one is complete.
  * @note Only counts and sums stay in memory and sheets go out in batches of rows, so a long
- *       statement needs no more memory than a short one; the time grows with the rows.
+ *       statement needs no more memory than a short one; the time grows with the rows. A
+ *       reconciliation keeps every credit transaction and books line in memory: linear in them.
  * @note Builds of different workbooks may run at once on different threads; `source` is used
  *       from the calling thread only.
  */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const SavePlan& plan, const Checks& document = {},
-                             const StatusLegend& legend = {});
+                             const StatusLegend& legend = {},
+                             const std::optional<ReconRequest>& recon = std::nullopt);
 
 /**
  * @brief The same, with the plan made here by plan_save(`out_path`), whose failures it throws
@@ -99,6 +120,7 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
  */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const std::string& out_path, const Checks& document = {},
-                             const StatusLegend& legend = {});
+                             const StatusLegend& legend = {},
+                             const std::optional<ReconRequest>& recon = std::nullopt);
 
 }  // namespace form26as

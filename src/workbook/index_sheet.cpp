@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "statement/details.h"
+#include "workbook/recon_sheets.h"
 #include "workbook/table.h"
 
 namespace form26as {
@@ -91,6 +92,73 @@ int write_status(Sheet& sheet, int row, const std::vector<StatusTotal>& status) 
   return row + 1;
 }
 
+// The header of the reconciliation's totals, under the part table's Description and amounts.
+const std::array<std::string_view, 8> RECON_HEADERS = {
+    "", "Result", "", "", "Statement lines", "Statement tax", "Books lines", "Books tax"};
+
+int write_header(Sheet& sheet, int row, const std::array<std::string_view, 8>& headers) {
+  for (std::size_t j = 0; j < headers.size(); ++j) {
+    if (!headers[j].empty())
+      set_value(sheet, row, static_cast<int>(j) + 1, Value(std::string(headers[j])));
+  }
+  style_header(sheet, row, static_cast<int>(headers.size()));
+  return row + 1;
+}
+
+std::array<Value, 8> totals_row(std::string_view label, const SideTotal& statement,
+                                const SideTotal& books) {
+  return {Value(),
+          Value(std::string(label)),
+          Value(),
+          Value(),
+          Value(statement.lines),
+          Value(rupees(statement.tax)),
+          Value(books.lines),
+          Value(rupees(books.tax))};
+}
+
+// The deductors of one status, each with its TAN, name and difference, under a header naming
+// what to do; "None" when there is none. Gives the first row below.
+int write_deductors(Sheet& sheet, int row, const Reconciliation& recon, DeductorStatus status,
+                    std::string_view heading) {
+  row = write_header(sheet, row, {"TAN", heading, "", "", "", "", "", "Difference"});
+  bool any = false;
+  for (const DeductorRow& d : recon.deductors) {
+    if (d.status != status) continue;
+    any = true;
+    const std::array<Value, 8> values = {
+        Value(d.tan), Value(d.deductor.empty() ? d.party : d.deductor),
+        Value(),      Value(),
+        Value(),      Value(),
+        Value(),      Value(rupees(d.difference))};
+    write_cells(sheet, row++, values, cell_font());
+  }
+  if (!any) {
+    set_value(sheet, row, 2, Value(std::string("None")));
+    set_font(sheet, row, 2, cell_font());
+    ++row;
+  }
+  return row;
+}
+
+// The reconciliation with the books from row on: the books file and tolerance, lines and tax per
+// side in total and per result, then the deductors short and in excess in the statement. Gives
+// the first row below the block.
+int write_reconciliation(Sheet& sheet, int row, const Reconciliation& recon) {
+  set_value(sheet, row, 2, Value("Reconciled with the books: " + recon.books_file));
+  set_font(sheet, row, 2, credit_font());
+  row = write_header(sheet, row + 1, RECON_HEADERS);
+  for (const ResultTotal& r : recon.results) {
+    write_cells(sheet, row++, totals_row(result_text(r.result), r.statement, r.books), cell_font());
+  }
+  write_cells(sheet, row++, totals_row("Total", recon.statement, recon.books), label_font());
+  row = write_deductors(sheet, row + 1, recon, DeductorStatus::short_in_statement,
+                        "Short in statement: ask the deductor to correct its TDS return");
+  row = write_deductors(sheet, row + 1, recon, DeductorStatus::excess_in_statement,
+                        "Excess in statement: check the books");
+  return row;
+}
+
 }  // namespace
 
 double round2(double x) {
@@ -102,7 +170,7 @@ double round2(double x) {
 }
 
 Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks,
-                  const std::vector<StatusTotal>& status) {
+                  const std::vector<StatusTotal>& status, const Reconciliation* recon) {
   Sheet sheet = make_sheet("Index");
 
   merge(sheet, Range{1, 1, 1, 6});
@@ -156,6 +224,7 @@ Sheet index_sheet(const Tally& tally, const Meta& meta, const Checks& checks,
 
   int below = credit_row + 2;
   if (!status.empty()) below = write_status(sheet, below, status) + 1;
+  if (recon) below = write_reconciliation(sheet, below, *recon) + 1;
   write_checks(sheet, below, checks);
 
   for (std::size_t j = 0; j < INDEX_WIDTHS.size(); ++j)

@@ -3,14 +3,14 @@
 #include <functional>
 
 namespace form26as {
-namespace {
 
-// Title words naming the financial year the quarters belong to.
 std::string year_words(std::optional<int> fy_start) {
   if (!fy_start) return "the financial year";
   const int next = (*fy_start + 1) % 100;
   return "FY " + std::to_string(*fy_start) + "-" + (next < 10 ? "0" : "") + std::to_string(next);
 }
+
+namespace {
 
 // A column of a view: its header, whether it is written as text whatever it holds, and its value
 // in a row. The headers and the values come from the same list, so they cannot drift apart.

@@ -12,6 +12,10 @@
 
 namespace form26as {
 
+// Title words naming the financial year that starts in fy_start: "FY 2024-25", or "the
+// financial year" without one.
+std::string year_words(std::optional<int> fy_start);
+
 // The headers of the two sheets, columns from A.
 const std::vector<std::string>& section_headers();
 const std::vector<std::string>& quarter_headers();

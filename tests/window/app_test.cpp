@@ -163,8 +163,9 @@ TEST_F(Window, AsBuilt) {
   EXPECT_EQ(child<QWidget>("title_block")->pos(), QPoint(24, 18));
   EXPECT_EQ(child<QWidget>("footer")->geometry().bottom(), app->height() - 1);  // docked
   // The whole window at its start size, its minimum and when tall: the credit label stays above
-  // the footer; the table shows at least 5 rows at the start, 3 at the minimum, 8 when tall.
-  const std::pair<QSize, int> fits[] = {{{760, 640}, 5}, {{700, 600}, 3}, {{760, 800}, 8}};
+  // the footer; the table shows at least 4 rows at the start (the books row takes the fifth's
+  // room), 3 at the minimum, 8 when tall.
+  const std::pair<QSize, int> fits[] = {{{760, 640}, 4}, {{700, 600}, 3}, {{760, 800}, 8}};
   for (const auto& [size, rows] : fits) {
     SCOPED_TRACE(rows);
     app->resize(size);
@@ -381,6 +382,53 @@ TEST_F(Window, SuccessfulRun) {
   QTest::qWait(50);  // the box would have let the layout settle
   QImage shot = app->grab().toImage();
   EXPECT_TRUE(shot.save(QStringLiteral(WINDOW_PNG_DIR "/window-fake-run.png")));
+}
+
+// The books row: its own Browse fills it; a run with books goes through convert_with_books and
+// its box gives the reconciliation's one line; a blank row converts the statement alone again.
+TEST_F(Window, BooksRowReconcilesAndTellsTheOutcome) {
+  ConversionResult result = sample_result();
+  Reconciliation& recon = result.reconciliation.emplace();
+  recon.books_file = "/home/ca/ledger 2024.xlsx";
+  DeductorRow row;
+  row.status = DeductorStatus::short_in_statement;
+  row.difference = -150005;
+  recon.deductors = {row, row};
+  row.status = DeductorStatus::excess_in_statement;
+  row.difference = 4500;
+  recon.deductors.push_back(row);
+  row.status = DeductorStatus::only_in_books;  // neither short nor in excess
+  recon.deductors.push_back(row);
+  Calls calls;
+  make(returning(result, &calls));
+  EXPECT_EQ(child<QLabel>("row_caption")->text(), "Books (optional)");
+  EXPECT_EQ(child<QPushButton>("browse_books")->text(), QString::fromUtf8("Browse…"));
+  EXPECT_EQ(app->size(), QSize(760, 640));
+
+  fake.books_answer = "";
+  QTest::mouseClick(child<QPushButton>("browse_books"), Qt::LeftButton);
+  EXPECT_EQ(app->books_entry()->text(), "");  // cancelled
+  fake.books_answer = "/home/ca/ledger 2024.xlsx";
+  QTest::mouseClick(child<QPushButton>("browse_books"), Qt::LeftButton);
+  EXPECT_EQ(app->books_entry()->text(), "/home/ca/ledger 2024.xlsx");
+
+  app->in_entry()->setText("/tmp/stmt.pdf");
+  app->start();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fake.books, (std::vector<std::string>{"/home/ca/ledger 2024.xlsx"}));
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_NE(fake.boxes[0].text.indexOf(QString::fromUtf8(
+                "\nBooks ledger 2024.xlsx: 2 deductors short in the statement (-₹ 3,000.10), 1 "
+                "deductor in excess (₹ 45.00); see the Reconciliation sheet.\n\n")),
+            -1)
+      << fake.boxes[0].text.toStdString();
+
+  app->books_entry()->setText("  ");  // blank: the statement alone
+  app->start();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fake.books.size(), 1u);
+  std::lock_guard lock(calls.mutex);
+  EXPECT_EQ(calls.paths.size(), 2u);
 }
 
 TEST_F(Window, FailedChecksWarnAndPointToTheIndexSheet) {

@@ -52,6 +52,13 @@ class RealRun : public ::testing::Test {
           });
         });
     services.default_out = default_out;
+    services.convert_with_books = [this](const BooksRequest& books) -> ConvertFn {
+      fake.books.push_back(books.file);
+      return [books](const std::string& in, const std::string& out,
+                     const std::optional<std::string>& password, const Progress& progress) {
+        return convert(in, out, password, progress, books);
+      };
+    };
     app = std::make_unique<MainWindow>(std::move(services));
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
@@ -132,6 +139,32 @@ TEST_F(RealRun, CreditNotBookedFinalIsToldInTheSuccessBox) {
   EXPECT_TRUE(fake.boxes.back().text.contains(QString::fromUtf8(
       "₹ 87,170.00 of the credit, in 8 transactions, is not yet booked final (status O, P, U)")))
       << fake.boxes.back().text.toStdString();
+}
+
+// The books row with the real reconciliation: a ledger short for one deductor and in excess for
+// another gives that one line in the box, and the workbook its two sheets.
+TEST_F(RealRun, BooksAreReconciledAndTheBoxGivesTheOutcome) {
+  const QString statement = dir.filePath("reconcile.pdf");
+  gen::draw_statement(gen::reconcile_statement(), statement.toStdString());
+  QFile books(dir.filePath("ledger.csv"));
+  ASSERT_TRUE(books.open(QIODevice::WriteOnly));
+  books.write(
+      "Date,TAN,TDS\n15-05-2024,MUMS10455K,1200\n31-08-2024,MUMS10455K,1550\n"
+      "31-10-2024,MUMS10455K,990\n30-11-2024,MUMS10455K,1120\n20-02-2025,MUMS10455K,960\n"
+      "31-03-2025,MUMS10455K,1425\n01-07-2024,LKNG04567C,11500\n");
+  books.close();
+  fake.books_answer = books.fileName();
+  QTest::mouseClick(app->findChild<QPushButton*>("browse_books"), Qt::LeftButton);
+  app->in_entry()->setText(statement);
+  app->start();
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(fake.boxes.empty());
+  EXPECT_TRUE(fake.boxes.back().text.contains(QString::fromUtf8(
+      "Books ledger.csv: 1 deductor short in the statement (-₹ 500.00), 1 deductor in excess "
+      "(₹ 7,400.00); see the Reconciliation sheet.")))
+      << fake.boxes.back().text.toStdString();
+  QTest::qWait(50);
+  app->grab().save(QStringLiteral(WINDOW_PNG_DIR "/window-books.png"));
 }
 
 TEST_F(RealRun, PasswordProtectedStatement) {

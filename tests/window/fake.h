@@ -25,13 +25,20 @@ struct Fake {
   bool choose_open = false;                          // a finished run's box: "Open Workbook"?
   bool open_works = true;                            // what open_file gives
   std::vector<QString> opened;                       // paths given to open_file
+  QString books_answer;                              // the books dialog's answer
+  std::vector<std::string> books;                    // books files runs were given
 };
 
 // Services that record into fake and run the given conversion. default_out marks its input so a
 // test sees which path it was given.
 inline Services fake_services(Fake& fake, ConvertFn convert) {
   Services s;
-  s.convert = std::move(convert);
+  s.convert = convert;
+  // Books are recorded; the conversion is the same stand-in.
+  s.convert_with_books = [&fake, convert](const BooksRequest& books) {
+    fake.books.push_back(books.file);
+    return convert;
+  };
   s.default_out = [](const std::string& in) { return in + "#default.xlsx"; };
   auto box = [&fake](const char* kind) {
     return [&fake, kind](QWidget*, const QString& title, const QString& text) {
@@ -54,6 +61,7 @@ inline Services fake_services(Fake& fake, ConvertFn convert) {
     return fake.open_works;
   };
   s.open_pdf = [&fake](QWidget*) { return fake.open_answer; };
+  s.open_books = [&fake](QWidget*) { return fake.books_answer; };
   s.save_xlsx = [&fake](QWidget*, const QString& suggested) {
     fake.save_suggestions.push_back(suggested);
     return fake.save_answer;

@@ -1,0 +1,40 @@
+// The two sheets of a statement reconciled with the books: "Reconciliation", a row per deductor
+// with its figures per side and its difference per quarter, and "Reconciliation Lines", a row per
+// line of either side with its result. Money is kept in paise and turned into rupees only here,
+// as each cell is written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reconcile/reconcile.h"
+#include "workbook/xlsx_out.h"
+
+namespace form26as {
+
+// The headers of the two sheets, columns from A.
+const std::vector<std::string>& recon_headers();
+const std::vector<std::string>& recon_line_headers();
+
+// Paise as the rupees a cell holds (the nearest double to the two-decimal value).
+double rupees(Paise paise);
+
+// A date as the lines sheet and the reports write it: "2024-04-30"; "" for none.
+std::string iso_date(const std::optional<Date>& date);
+
+// The quarter slot's short name: "Q1" … "Q4", or "Outside FY".
+std::string quarter_text(Quarter quarter);
+
+// Adds the sheets "Reconciliation" and "Reconciliation Lines" to book, in that order, and writes
+// them: title (naming the financial year of fy_start), headers, a row per deductor (every money
+// column in rupees, the difference per quarter slot, the status) or per line (in the order of
+// recon.lines), a TOTAL row under every amount column with the result it computes, frozen
+// headers, an auto-filter over header and data rows, the title and header rows repeated on every
+// printed page. The lines sheet goes out in batches of rows, so its memory stays flat. Texts that
+// read as numbers (a party named "123", a section "192") stay texts.
+// Throws WorkbookError (a sheet over 1,048,576 rows, a text over 32,767 characters, a write or
+// library failure).
+void write_recon_sheets(XlsxBook& book, const Reconciliation& recon, std::optional<int> fy_start);
+
+}  // namespace form26as
