@@ -29,10 +29,21 @@ SessionPtr open_session(const std::string& path, const std::string* password);
 // The number of pages of the open document (throws DamagedPdf when it cannot be counted).
 int session_page_count(Session& session);
 
+// How a page is drawn: from its operators first, falling back to MuPDF's device for a page the
+// operator-level read cannot vouch for (fast_first), through the device alone (device_only), or
+// as fast_reading_default() says (automatic). Both give the same drawing.
+enum class Reading { automatic, fast_first, device_only };
+
 // Draws page `index` (0-based) and collects its rulings and glyphs, in points from the page's
 // top-left with rotation and crop box applied. Throws DamagedPdf when the page cannot be read or
 // the file needed repair.
-PageDrawing draw_page(Session& session, int index);
+PageDrawing draw_page(Session& session, int index, Reading reading = Reading::automatic);
+
+// Pages of the session read from their operators, and pages that fell back to the device.
+struct ReadingCounts {
+  int fast = 0, fallen_back = 0;
+};
+ReadingCounts reading_counts(const Session& session);
 
 // The file's name as shown in messages (its last path component).
 std::string display_name(const std::string& path);
