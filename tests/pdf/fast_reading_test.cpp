@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/pdf_bytes.h"
+#include "pdf/document.h"
 #include "pdf/mupdf_layer.h"
 #include "statement_gen/lettered_presets.h"
 #include "statement_gen/presets.h"
@@ -79,18 +81,161 @@ std::string difference(const PageDrawing& device, const PageDrawing& fast) {
   return "";
 }
 
-// Draws every page of the PDF both ways and expects the same drawings; gives how the fast
-// reads went.
+// A page's drawing, or the failure that stopped it ("Type: message").
+struct Outcome {
+  PageDrawing drawing;
+  std::string failure;
+};
+
+Outcome draw(Session& session, int index, Reading reading) {
+  Outcome o;
+  try {
+    o.drawing = draw_page(session, index, reading);
+  } catch (const DamagedPdf& e) {
+    o.failure = "DamagedPdf: " + std::string(e.what());
+  }
+  return o;
+}
+
+// Draws every page of the PDF both ways and expects the same drawings, or the same failures;
+// gives how the fast reads went.
 ReadingCounts expect_same_drawings(const std::string& pdf) {
   SessionPtr device = open_session(pdf, nullptr);
   SessionPtr fast = open_session(pdf, nullptr);
   const int pages = session_page_count(*device);
   for (int i = 0; i < pages; ++i) {
-    const PageDrawing a = draw_page(*device, i, Reading::device_only);
-    const PageDrawing b = draw_page(*fast, i, Reading::fast_first);
-    EXPECT_EQ(difference(a, b), "") << pdf << " page " << i + 1;
+    const Outcome a = draw(*device, i, Reading::device_only);
+    const Outcome b = draw(*fast, i, Reading::fast_first);
+    EXPECT_EQ(a.failure, b.failure) << pdf << " page " << i + 1;
+    EXPECT_EQ(difference(a.drawing, b.drawing), "") << pdf << " page " << i + 1;
   }
   return reading_counts(*fast);
+}
+
+std::string write_file(const std::string& name, const std::string& bytes) {
+  const std::string path = (scratch().dir / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A one-page PDF drawing `content`, with resources for every case below: fonts F1 (Helvetica),
+// T3 (Type 3) and F2 (TrueType without ToUnicode), a form Fm, graphics states Half (alpha 0.5),
+// Clear (alpha 0) and Mask (a soft mask), a tiling pattern P, an optional content group Off
+// that is switched off, and, with `annotated`, an annotation with an appearance.
+std::string one_page(const std::string& name, const std::string& content, bool annotated = false) {
+  const auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+  };
+  return write_file(
+      name,
+      form26as::testing::pdf_file({
+          "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> "
+          ">> >>",
+          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> /XObject << /Fm 7 0 R >> "
+          "/ExtGState << /Half << /ca 0.5 /CA 0.5 >> /Clear << /ca 0 /CA 0 >> "
+          "/Mask << /SMask << /S /Luminosity /G 7 0 R >> >> >> "
+          "/Pattern << /P 8 0 R >> /Properties << /Off 9 0 R >> >>" +
+              std::string(annotated ? " /Annots [10 0 R]" : "") + " >>",
+          stream("", content),
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+          "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+          "0.001 0 0] /CharProcs << /a 11 0 R >> /Encoding << /Differences [97 /a] >> "
+          "/FirstChar 97 /LastChar 97 /Widths [1000] >>",
+          stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F1 "
+                 "5 0 R >> >>",
+                 "0 0 100 1 re f BT /F1 10 Tf 5 5 Td (form) Tj ET"),
+          stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+                 "/YStep 10 /Resources << >>",
+                 "0 0 5 5 re f"),
+          "<< /Type /OCG /Name (off) >>",
+          "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /AP << /N 12 0 R >> >>",
+          stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+          stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 0 100 100 re S"),
+      }));
+}
+
+TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool fast;  // whether the operator-level read should stand for the page
+    bool annotated = false;
+  };
+  const std::string text = "BT /F1 10 Tf 50 700 Td (Hello, world) Tj ET ";
+  const Case cases[] = {
+      {"render_modes",
+       "BT /F1 10 Tf 0 Tr 50 700 Td (a0) Tj 1 Tr (b1) Tj 2 Tr (c2) Tj 3 Tr (d3) Tj 4 Tr (e4) Tj "
+       "5 Tr (f5) Tj 6 Tr (g6) Tj 7 Tr (h7) Tj ET",
+       true},
+      {"text_state",
+       "BT /F1 9 Tf 12 TL 2 Tc 3 Tw 80 Tz 1.5 Ts 40 800 Td [(Wo) -250 (rd) 120 (s  x)] TJ T* "
+       "(next line) Tj (third) ' 4 0.5 (fourth) \" 1 0.2 0.3 1 100 500 Tm (set) Tj 0 -20 TD "
+       "(down) Tj T* (again) Tj ET",
+       true},
+      {"paths",
+       "0.5 w 10 10 m 300 10 l S 10 20 m 10 300 l 300 300 l h S 0 0 1 rg 20 400 200 0.5 re f "
+       "1 0 0 RG 20 420 200 30 re B 1 g 20 460 200 30 re f 0 1 1 0 k 20 500 200 1 re b* "
+       "20 520 m 100 560 150 560 200 520 c S 20 540 200 20 re W n 2 0 0 2 10 10 cm "
+       "0 0 50 50 re s",
+       true},
+      {"alpha_and_colour_spaces",
+       "q /Half gs 10 10 100 100 re f /Clear gs 10 200 100 1 re f 10 300 100 1 re S Q "
+       "/DeviceRGB cs 1 1 1 sc 10 400 100 100 re f /DeviceGray CS 0.2 SC 10 600 100 100 re S",
+       true},
+      {"matrices_and_states",
+       "q 1 0 0 1 20 30 cm BT /F1 8 Tf 10 10 Td (moved) Tj ET q 0 1 -1 0 300 300 cm "
+       "BT /F1 8 Tf 0 0 Td (turned) Tj ET 0 0 100 0.3 re f Q BT /F1 8 Tf (back) Tj "
+       "2 0 0 2 0 0 cm (inside) Tj ET Q Q Q 10 10 50 50 re S",
+       true},
+      {"hidden_content",
+       "/OC /Off BDC " + text +
+           "BT /F1 10 Tf 3 Tr 50 650 Td (invisible) Tj ET 10 10 100 1 re f "
+           "EMC BT /F1 10 Tf 50 600 Td (shown) Tj /OC /Off BDC (hidden at the end) Tj EMC ET",
+       true},
+      {"images_and_inline_images",
+       text + "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID abcd EI Q", true},
+      {"repeated_text_object", text + text, false},
+      {"form", text + "q 1 0 0 1 100 100 cm /Fm Do Q", false},
+      {"pattern", "/Pattern cs /P scn 10 10 100 100 re f " + text, false},
+      {"soft_mask", "/Mask gs " + text, false},
+      {"type3_font", "BT /T3 10 Tf 50 700 Td (aaa) Tj ET", false},
+      {"text_without_font", "BT 50 700 Td (lost) Tj ET", false},
+      {"annotation", text, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = one_page(std::string(c.name) + ".pdf", c.content, c.annotated);
+    const ReadingCounts counts = expect_same_drawings(pdf);
+    EXPECT_EQ(counts.fast, c.fast ? 1 : 0) << c.name;
+    EXPECT_EQ(counts.fallen_back, c.fast ? 0 : 1) << c.name;
+  }
+}
+
+TEST(FastReading, BrokenPagesFailTheSameBothWays) {
+  // MuPDF reads past both faults quietly (an empty page); both paths must fail the page.
+  const std::string content = "BT /F1 12 Tf 50 780 Td (Hello) Tj ET";
+  const std::string garbage = "x\x9c this is not deflated data";
+  for (const bool broken_stream : {true, false}) {
+    const std::string pdf = write_file(
+        broken_stream ? "bad_stream.pdf" : "not_a_page.pdf",
+        form26as::testing::pdf_file({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 6 0 R 3 0 R] /Count 3 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+            "/Resources << /Font << /F1 5 0 R >> >> >>",
+            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                "\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            broken_stream
+                ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 7 0 R >>"
+                : "(not a page)",
+            "<< /Length " + std::to_string(garbage.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                garbage + "\nendstream",
+        }));
+    expect_same_drawings(pdf);
+  }
 }
 
 struct Preset {
