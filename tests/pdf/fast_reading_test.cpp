@@ -103,6 +103,7 @@ ReadingCounts expect_same_drawings(const std::string& pdf) {
   SessionPtr device = open_session(pdf, nullptr);
   SessionPtr fast = open_session(pdf, nullptr);
   const int pages = session_page_count(*device);
+  EXPECT_EQ(session_page_count(*fast), pages);
   for (int i = 0; i < pages; ++i) {
     const Outcome a = draw(*device, i, Reading::device_only);
     const Outcome b = draw(*fast, i, Reading::fast_first);
