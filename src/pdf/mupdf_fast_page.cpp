@@ -8,7 +8,8 @@
 // - soft masks: the mask's form is run through the device, and what it draws is collected;
 // - pattern and shading colours: a pattern's cell is run through the device when painted;
 // - a page near the drawing budget: only the device path decides the page fails there, and
-//   the same way every time.
+//   the same way every time;
+// - graphics states nested thousands deep (MAX_SAVED_STATES).
 #include "pdf/mupdf_fast_page.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ namespace {
 // left to the device path. A device call can stand for up to three of the calls counted here
 // (fill, stroke and clip of one path or text), so this stays well inside the budget.
 constexpr std::size_t FAST_ITEM_LIMIT = MAX_PAGE_ITEMS / 4;
+
+// Graphics states saved at once (q without Q). Statement pages nest a handful; a page nesting
+// thousands is left to the device path, so that this copy of the stack never outgrows MuPDF's.
+constexpr std::size_t MAX_SAVED_STATES = 4096;
 
 FastGState& top(FastState& s) {
   return s.stack.back();
@@ -166,6 +171,7 @@ void op_gs_UseBlackPtComp(fz_context* ctx, pdf_processor* proc, pdf_obj* obj) {
 
 void op_q(fz_context* ctx, pdf_processor* proc) {
   FastState& s = fast_state(proc);
+  if (s.stack.size() > MAX_SAVED_STATES) return give_up(s);
   try {
     s.stack.push_back(s.stack.back());
   } catch (...) {

@@ -158,6 +158,12 @@ std::string one_page(const std::string& name, const std::string& content, bool a
       }));
 }
 
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
   struct Case {
     const char* name;
@@ -205,6 +211,7 @@ TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
       {"type3_font", "BT /T3 10 Tf 50 700 Td (aaa) Tj ET", false},
       {"text_without_font", "BT 50 700 Td (lost) Tj ET", false},
       {"annotation", text, false, true},
+      {"states_nested_thousands_deep", repeat("q ", 5000) + text + repeat("Q ", 5000), false},
   };
   for (const Case& c : cases) {
     const std::string pdf = one_page(std::string(c.name) + ".pdf", c.content, c.annotated);
