@@ -75,7 +75,9 @@ void show_path(fz_context* ctx, pdf_processor* proc, bool close, bool fill, bool
           std::memcmp(&m.params, &s.seen_params, sizeof m.params) != 0 ||
           std::memcmp(m.v, s.seen_v, sizeof(float) * static_cast<std::size_t>(n)) != 0) {
         s.seen_invisible = invisible_fill(ctx, m.cs, m.v, m.alpha, m.params);
-        s.seen_cs = m.cs;  // compared only, never used: the state holds it
+        // Held, so that no other colour space can take its address while it is remembered.
+        fz_drop_colorspace(ctx, s.seen_cs);
+        s.seen_cs = fz_keep_colorspace(ctx, m.cs);
         s.seen_alpha = m.alpha;
         s.seen_params = m.params;
         std::memcpy(s.seen_v, m.v, sizeof s.seen_v);

@@ -18,6 +18,8 @@ void release_all(fz_context* ctx, FastState& s) noexcept {
     pdf_drop_font(ctx, g.text.font);
   }
   s.stack.clear();
+  fz_drop_colorspace(ctx, s.seen_cs);
+  s.seen_cs = nullptr;
   fz_drop_path(ctx, s.path);
   s.path = nullptr;
 }

@@ -58,7 +58,7 @@ struct FastState {
   bool fall_back = false;  // something the fast read cannot vouch for was met
   // The last fill colour found visible or not, so that runs of cells in one colour convert it
   // once.
-  fz_colorspace* seen_cs = nullptr;
+  fz_colorspace* seen_cs = nullptr;  // held
   float seen_v[FZ_MAX_COLORS] = {0};
   float seen_alpha = -1;
   fz_color_params seen_params{};

@@ -28,10 +28,10 @@ bool same_matrix(const fz_matrix& a, const fz_matrix& b) {
   return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
 }
 
-// Device calls a text object in render mode `mode` makes (fill, stroke, clip, invisible).
+// Device calls a text object in render mode `mode` (0 to 7) makes (fill, stroke, clip, invisible).
 std::size_t text_calls(int mode) {
   static constexpr std::size_t CALLS[8] = {1, 1, 2, 1, 2, 2, 3, 1};
-  return mode >= 0 && mode < 8 ? CALLS[mode] : 1;
+  return CALLS[mode];
 }
 
 void show_char(fz_context* ctx, FastState& s, int cid) {
@@ -196,8 +196,9 @@ void flush_text(FastState& s, bool hidden) noexcept {
   if (!s.text_has_items) return;  // MuPDF sends an empty text object nowhere
   auto& glyphs = s.collector->drawing.glyphs;
   // Hidden optional content keeps only what is sent without painting: invisible text (mode 3)
-  // and text that clips (modes 4 to 7), decided when the text object ends.
-  if (hidden && s.text_mode <= 2) {
+  // and text that clips (modes 4 to 7), decided when the text object ends. A render mode past
+  // 7 (or below 0) sends nothing at all.
+  if (s.text_mode < 0 || s.text_mode > 7 || (hidden && s.text_mode <= 2)) {
     glyphs.resize(s.text_first_glyph);
     return;
   }

@@ -175,7 +175,7 @@ TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
   const Case cases[] = {
       {"render_modes",
        "BT /F1 10 Tf 0 Tr 50 700 Td (a0) Tj 1 Tr (b1) Tj 2 Tr (c2) Tj 3 Tr (d3) Tj 4 Tr (e4) Tj "
-       "5 Tr (f5) Tj 6 Tr (g6) Tj 7 Tr (h7) Tj ET",
+       "5 Tr (f5) Tj 6 Tr (g6) Tj 7 Tr (h7) Tj 9 Tr (i9) Tj -1 Tr (j) Tj 0 Tr (k0) Tj ET",
        true},
       {"text_state",
        "BT /F1 9 Tf 12 TL 2 Tc 3 Tw 80 Tz 1.5 Ts 40 800 Td [(Wo) -250 (rd) 120 (s  x)] TJ T* "
