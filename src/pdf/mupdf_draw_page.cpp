@@ -92,6 +92,8 @@ PageDrawing draw_page(Session& s, int index, Reading reading) {
   bool vouched = false;
   const bool try_fast =
       reading == Reading::fast_first || (reading == Reading::automatic && fast_reading_default());
+  (try_fast ? fast : collector).drawing = std::move(s.spare);  // empty, with room
+  s.spare = PageDrawing{};
   const Reports before = s.reports;
   const int page_object = index >= 0 && static_cast<std::size_t>(index) < s.page_objects.size()
                               ? s.page_objects[static_cast<std::size_t>(index)]
@@ -123,6 +125,15 @@ PageDrawing draw_page(Session& s, int index, Reading reading) {
   if (failed != 0 || lost()) throw DamagedPdf(FailureReason::page_unreadable, s.name, page);
   if (repair_lost_content(s)) throw_damaged(s.name);
   return std::move(collector.drawing);
+}
+
+void recycle_drawing(Session& s, PageDrawing&& drawing) noexcept {
+  // Room for about four times a full statement page; a larger drawing is let go.
+  constexpr std::size_t KEEP_GLYPHS = 1 << 15, KEEP_RULINGS = 1 << 14;
+  if (drawing.glyphs.capacity() > KEEP_GLYPHS || drawing.rulings.capacity() > KEEP_RULINGS) return;
+  drawing.glyphs.clear();
+  drawing.rulings.clear();
+  s.spare = std::move(drawing);
 }
 
 ReadingCounts reading_counts(const Session& s) {

@@ -39,6 +39,12 @@ enum class Reading { automatic, fast_first, device_only };
 // the file needed repair.
 PageDrawing draw_page(Session& session, int index, Reading reading = Reading::automatic);
 
+// Keeps the buffers of a page's drawing, emptied, for the session's next page: a page's glyphs
+// take a few hundred kilobytes, and allocating them afresh for every page made the C library hand
+// that memory back to the system and fault it in again each time. Buffers larger than a
+// statement page needs are let go, so memory stays flat. Never throws.
+void recycle_drawing(Session& session, PageDrawing&& drawing) noexcept;
+
 // Pages of the session read from their operators, and pages that fell back to the device.
 struct ReadingCounts {
   int fast = 0, fallen_back = 0;
