@@ -1,12 +1,11 @@
-// The operator-level read of a page: the graphics state, paths and colours as MuPDF 1.21's run
+// The operator-level read of a page: the graphics state and paths as MuPDF 1.21's run
 // processor keeps them, each painted path handed to the collector as the device path would
-// (collect_path, after the same check for an invisible fill), and the page's run set up as
-// pdf_run_page_contents sets it up (the page's transform, resources and contents).
+// (collect_path, after the same check for an invisible fill); images and shadings only counted.
+// The page's run is set up in mupdf_fast_run.cpp, which leaves pages with annotations or widgets
+// to the device (their appearance streams are drawn after the contents).
 // Falls back (give_up) where the device path draws more than this repeats:
-// - annotations and widgets: their appearance streams are drawn after the contents;
 // - form XObjects: their own resources, matrix, clip and groups;
-// - soft masks: the mask's form is run through the device, and what it draws is collected;
-// - pattern and shading colours: a pattern's cell is run through the device when painted;
+// - soft masks, pattern and shading colours (mupdf_fast_colour.cpp);
 // - a page near the drawing budget: only the device path decides the page fails there, and
 //   the same way every time;
 // - graphics states nested thousands deep (MAX_SAVED_STATES).
@@ -97,30 +96,6 @@ void show_path(fz_context* ctx, pdf_processor* proc, bool close, bool fill, bool
   }
 }
 
-void set_colorspace(fz_context* ctx, pdf_processor* proc, FastMaterial& m, const char* name,
-                    fz_colorspace* cs) {
-  flush(proc);
-  if (name != nullptr && std::strcmp(name, "Pattern") == 0) return give_up(fast_state(proc));
-  fz_drop_colorspace(ctx, m.cs);
-  m.cs = fz_keep_colorspace(ctx, cs);
-  m.v[0] = m.v[1] = m.v[2] = 0;
-  m.v[3] = 1;
-  if (pdf_is_tint_colorspace(ctx, cs))
-    for (int i = 0; i < fz_colorspace_n(ctx, cs); ++i) m.v[i] = 1.0f;
-}
-
-void set_color(fz_context* ctx, pdf_processor* proc, FastMaterial& m, const float* v) {
-  flush(proc);
-  fz_clamp_color(ctx, m.cs, v, m.v);
-}
-
-FastMaterial& fill_of(pdf_processor* proc) {
-  return top(fast_state(proc)).fill;
-}
-FastMaterial& stroke_of(pdf_processor* proc) {
-  return top(fast_state(proc)).stroke;
-}
-
 void op_flush(fz_context*, pdf_processor* proc) {
   flush(proc);
 }
@@ -132,43 +107,6 @@ void op_int(fz_context*, pdf_processor* proc, int) {
 }
 void op_d(fz_context*, pdf_processor* proc, pdf_obj*, float) {
   flush(proc);
-}
-void op_ri(fz_context*, pdf_processor* proc, const char* intent) {
-  flush(proc);
-  fill_of(proc).params.ri = static_cast<std::uint8_t>(fz_lookup_rendering_intent(intent));
-  stroke_of(proc).params.ri = fill_of(proc).params.ri;
-}
-void op_gs_BM(fz_context*, pdf_processor* proc, const char*) {
-  flush(proc);
-}
-void op_gs_ca(fz_context*, pdf_processor* proc, float alpha) {
-  flush(proc);
-  fill_of(proc).alpha = fz_clamp(alpha, 0, 1);
-}
-void op_gs_CA(fz_context*, pdf_processor* proc, float alpha) {
-  flush(proc);
-  stroke_of(proc).alpha = fz_clamp(alpha, 0, 1);
-}
-void op_gs_SMask(fz_context*, pdf_processor* proc, pdf_obj* smask, pdf_obj*, float*, int) {
-  flush(proc);
-  if (smask != nullptr) give_up(fast_state(proc));
-}
-void op_gs_OP(fz_context*, pdf_processor* proc, int b) {
-  flush(proc);
-  fill_of(proc).params.op = stroke_of(proc).params.op = static_cast<std::uint8_t>(b);
-}
-void op_gs_op(fz_context*, pdf_processor* proc, int b) {
-  flush(proc);
-  fill_of(proc).params.op = static_cast<std::uint8_t>(b);
-}
-void op_gs_OPM(fz_context*, pdf_processor* proc, int i) {
-  flush(proc);
-  fill_of(proc).params.opm = stroke_of(proc).params.opm = static_cast<std::uint8_t>(i);
-}
-void op_gs_UseBlackPtComp(fz_context* ctx, pdf_processor* proc, pdf_obj* obj) {
-  flush(proc);
-  const auto on = static_cast<std::uint8_t>(pdf_name_eq(ctx, obj, PDF_NAME(ON)));
-  fill_of(proc).params.bp = stroke_of(proc).params.bp = on;
 }
 
 void op_q(fz_context* ctx, pdf_processor* proc) {
@@ -228,55 +166,6 @@ void op_W(fz_context*, pdf_processor* proc) {
   fast_state(proc).clip = true;
 }
 
-void op_CS(fz_context* ctx, pdf_processor* proc, const char* name, fz_colorspace* cs) {
-  set_colorspace(ctx, proc, stroke_of(proc), name, cs);
-}
-void op_cs(fz_context* ctx, pdf_processor* proc, const char* name, fz_colorspace* cs) {
-  set_colorspace(ctx, proc, fill_of(proc), name, cs);
-}
-void op_SC(fz_context* ctx, pdf_processor* proc, int, float* v) {
-  set_color(ctx, proc, stroke_of(proc), v);
-}
-void op_sc(fz_context* ctx, pdf_processor* proc, int, float* v) {
-  set_color(ctx, proc, fill_of(proc), v);
-}
-void op_pattern(fz_context*, pdf_processor* proc, const char*, pdf_pattern*, int, float*) {
-  flush(proc);
-  give_up(fast_state(proc));
-}
-void op_shade(fz_context*, pdf_processor* proc, const char*, fz_shade*) {
-  flush(proc);
-  give_up(fast_state(proc));
-}
-template <bool Stroke>
-void op_device_color(fz_context* ctx, pdf_processor* proc, fz_colorspace* cs, const float* v) {
-  FastMaterial& m = Stroke ? stroke_of(proc) : fill_of(proc);
-  set_colorspace(ctx, proc, m, nullptr, cs);
-  set_color(ctx, proc, m, v);
-}
-void op_G(fz_context* ctx, pdf_processor* proc, float g) {
-  op_device_color<true>(ctx, proc, fz_device_gray(ctx), &g);
-}
-void op_g(fz_context* ctx, pdf_processor* proc, float g) {
-  op_device_color<false>(ctx, proc, fz_device_gray(ctx), &g);
-}
-void op_RG(fz_context* ctx, pdf_processor* proc, float r, float g, float b) {
-  const float v[3] = {r, g, b};
-  op_device_color<true>(ctx, proc, fz_device_rgb(ctx), v);
-}
-void op_rg(fz_context* ctx, pdf_processor* proc, float r, float g, float b) {
-  const float v[3] = {r, g, b};
-  op_device_color<false>(ctx, proc, fz_device_rgb(ctx), v);
-}
-void op_K(fz_context* ctx, pdf_processor* proc, float c, float m, float y, float k) {
-  const float v[4] = {c, m, y, k};
-  op_device_color<true>(ctx, proc, fz_device_cmyk(ctx), v);
-}
-void op_k(fz_context* ctx, pdf_processor* proc, float c, float m, float y, float k) {
-  const float v[4] = {c, m, y, k};
-  op_device_color<false>(ctx, proc, fz_device_cmyk(ctx), v);
-}
-
 // Images and shadings draw no ruling or glyph; they only count against the budget.
 void op_image(fz_context*, pdf_processor* proc, fz_image* image) {
   if (proc->hidden > 0) return;
@@ -301,15 +190,6 @@ void set_graphics_operators_imp(pdf_processor* p) {
   p->op_j = p->op_J = op_int;
   p->op_M = op_w;
   p->op_d = op_d;
-  p->op_ri = op_ri;
-  p->op_gs_BM = op_gs_BM;
-  p->op_gs_ca = op_gs_ca;
-  p->op_gs_CA = op_gs_CA;
-  p->op_gs_SMask = op_gs_SMask;
-  p->op_gs_OP = op_gs_OP;
-  p->op_gs_op = op_gs_op;
-  p->op_gs_OPM = op_gs_OPM;
-  p->op_gs_UseBlackPtComp = op_gs_UseBlackPtComp;
   p->op_q = op_q;
   p->op_Q = op_Q;
   p->op_cm = op_cm;
@@ -327,18 +207,6 @@ void set_graphics_operators_imp(pdf_processor* p) {
   p->op_b = p->op_bstar = op_paint<true, true, true>;
   p->op_n = op_paint<false, false, false>;
   p->op_W = p->op_Wstar = op_W;
-  p->op_CS = op_CS;
-  p->op_cs = op_cs;
-  p->op_SC_color = op_SC;
-  p->op_sc_color = op_sc;
-  p->op_SC_pattern = p->op_sc_pattern = op_pattern;
-  p->op_SC_shade = p->op_sc_shade = op_shade;
-  p->op_G = op_G;
-  p->op_g = op_g;
-  p->op_RG = op_RG;
-  p->op_rg = op_rg;
-  p->op_K = op_K;
-  p->op_k = op_k;
   p->op_BI = op_BI;
   p->op_sh = op_sh;
   p->op_Do_image = op_Do_image;
@@ -350,6 +218,7 @@ void set_graphics_operators_imp(pdf_processor* p) {
 
 void set_graphics_operators(pdf_processor* p) {
   set_graphics_operators_imp(p);
+  set_colour_operators(p);
 }
 
 }  // namespace form26as::pdf

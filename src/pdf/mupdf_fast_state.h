@@ -1,8 +1,9 @@
 // The state of a page read straight from its content-stream operators (mupdf_fast_page.cpp for
 // the graphics state and paths, mupdf_fast_text.cpp for text). It mirrors what MuPDF 1.21's run
 // processor (pdf-op-run.c) keeps, but only the parts that decide where a glyph or a ruling lands:
-// the matrices, the text state, the fill and stroke colours and alphas, optional content and
-// the pending text object. Whatever else could change the drawing makes the read fall back.
+// the matrices, the text state, the fill and stroke colours and alphas (mupdf_fast_colour.cpp),
+// optional content and the pending text object. Whatever else could change the drawing makes the
+// read fall back.
 #pragma once
 
 extern "C" {
@@ -84,6 +85,10 @@ void flush_text(FastState& s, bool hidden) noexcept;
 
 // Sets the graphics-state, path, colour, image and XObject operators of `proc`.
 void set_graphics_operators(pdf_processor* proc);
+
+// Sets the colour and transparency operators of `proc` (colour spaces, colours, alphas, blend
+// modes, soft masks, colour parameters).
+void set_colour_operators(pdf_processor* proc);
 
 // Sets the text operators of `proc` (text objects, state, positioning and showing).
 void set_text_operators(pdf_processor* proc);
