@@ -1,9 +1,9 @@
 // The PDF layer's door to MuPDF: opening a document and drawing a page into plain data. Only
 // the mupdf_*.cpp files call MuPDF: mupdf_session.cpp opens (and checks the file first),
-// mupdf_draw_page.cpp draws a page with the device of mupdf_collector.cpp under the budgets of
-// mupdf_budgets.cpp, mupdf_page_tree.cpp finds pages and keeps memory flat, and mupdf_calls.cpp
-// holds the single MuPDF calls that can fail. MuPDF's errors (setjmp/longjmp) are turned into
-// the C++ exceptions of document.h there.
+// mupdf_draw_page.cpp draws a page from its operators (mupdf_fast_*.cpp) or with the device of
+// mupdf_collector.cpp under the budgets of mupdf_budgets.cpp, mupdf_page_tree.cpp finds pages and
+// keeps memory flat, and mupdf_calls.cpp holds the single MuPDF calls that can fail. MuPDF's errors
+// (setjmp/longjmp) are turned into the C++ exceptions of document.h there.
 #pragma once
 
 #include <memory>
