@@ -20,6 +20,8 @@ void release_all(fz_context* ctx, FastState& s) noexcept {
   s.stack.clear();
   fz_drop_colorspace(ctx, s.seen_cs);
   s.seen_cs = nullptr;
+  pdf_drop_font(ctx, s.font_cache.font);
+  s.font_cache.font = nullptr;
   fz_drop_path(ctx, s.path);
   s.path = nullptr;
 }

@@ -11,6 +11,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -31,6 +32,25 @@ struct FastGState {
   fz_matrix ctm = fz_identity;
   FastMaterial fill, stroke;
   pdf_text_state text{0, 0, 1, 0, nullptr, -1, 0, 0};  // its font is held
+};
+
+// What one character code of a font gives, worked out once per page: its width (the font's
+// metrics, in text space units per 1000), glyph, advance (glyph space) and characters.
+struct FastChar {
+  bool known = false;
+  float w0 = 0;
+  int gid = 0;
+  float advance = 0;
+  int ucslen = 0;
+  int ucs[8] = {0};
+};
+
+// The characters of the font used last, for CIDs below 256 (simple fonts; a CID font's larger
+// codes are worked out each time).
+struct FastFontCache {
+  pdf_font_desc* font = nullptr;  // held
+  FontBox box;
+  std::array<FastChar, 256> chars{};
 };
 
 // The C++ side of one page's read, owned outside every fz_try; the processor reaches it through
@@ -57,6 +77,7 @@ struct FastState {
   // Device calls the page would have made, for the budget (see mupdf_fast_page.cpp).
   std::size_t calls = 0;
   bool fall_back = false;  // something the fast read cannot vouch for was met
+  FastFontCache font_cache;
   // The last fill colour found visible or not, so that runs of cells in one colour convert it
   // once.
   fz_colorspace* seen_cs = nullptr;  // held

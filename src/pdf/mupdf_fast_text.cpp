@@ -34,11 +34,45 @@ std::size_t text_calls(int mode) {
   return CALLS[mode];
 }
 
+// The width, glyph, advance and characters of `cid` as MuPDF's run processor and the device
+// work them out per character (pdf_tos_make_trm, pdf_show_char, collect_text); all depend on the
+// font and the code alone, so a simple font's are worked out once per page.
+const FastChar& char_of(fz_context* ctx, FastState& s, pdf_font_desc* fontdesc, int cid,
+                        FastChar& scratch) {
+  FastFontCache& cache = s.font_cache;
+  if (cache.font != fontdesc) {
+    pdf_drop_font(ctx, cache.font);
+    cache.font = pdf_keep_font(ctx, fontdesc);
+    cache.box = font_box(ctx, fontdesc->font);
+    for (FastChar& c : cache.chars) c.known = false;
+  }
+  FastChar& c = cid >= 0 && cid < 256 ? cache.chars[static_cast<std::size_t>(cid)] : scratch;
+  if (c.known) return c;
+  const pdf_hmtx h = pdf_lookup_hmtx(ctx, fontdesc, cid);
+  c.w0 = h.w * 0.001f;
+  c.gid = pdf_font_cid_to_gid(ctx, fontdesc, cid);
+  c.ucslen = 0;
+  if (fontdesc->to_unicode) c.ucslen = pdf_lookup_cmap_full(fontdesc->to_unicode, cid, c.ucs);
+  if (c.ucslen == 0 && static_cast<std::size_t>(cid) < fontdesc->cid_to_ucs_len) {
+    c.ucs[0] = fontdesc->cid_to_ucs[cid];
+    c.ucslen = 1;
+  }
+  if (c.ucslen == 0 || (c.ucslen == 1 && c.ucs[0] == 0)) {
+    c.ucs[0] = FZ_REPLACEMENT_CHARACTER;
+    c.ucslen = 1;
+  }
+  c.advance = c.gid >= 0 ? fz_advance_glyph(ctx, fontdesc->font, c.gid, 0) : 0.0f;
+  c.known = true;
+  return c;
+}
+
 void show_char(fz_context* ctx, FastState& s, int cid) {
   FastGState& g = top(s);
   pdf_font_desc* fontdesc = g.text.font;
-  fz_font* font = fontdesc->font;
-  if (fontdesc->wmode != 0 || fz_font_t3_procs(ctx, font) != nullptr) return give_up(s);
+  if (fontdesc->wmode != 0 || fz_font_t3_procs(ctx, fontdesc->font) != nullptr) return give_up(s);
+  FastChar scratch;
+  const FastChar& ch = char_of(ctx, s, fontdesc, cid, scratch);
+  if (ch.gid < 0) return give_up(s);  // the device would read it as part of a ligature
   // pdf_tos_make_trm without the glyph's bounding box, which only sizes a group.
   fz_matrix tsm;
   tsm.a = g.text.size * g.text.scale;
@@ -47,11 +81,8 @@ void show_char(fz_context* ctx, FastState& s, int cid) {
   tsm.d = g.text.size;
   tsm.e = 0;
   tsm.f = g.text.rise;
-  const pdf_hmtx h = pdf_lookup_hmtx(ctx, fontdesc, cid);
-  const float w0 = h.w * 0.001f;
-  const float char_tx = (w0 * g.text.size + g.text.char_space) * g.text.scale;
+  const float char_tx = (ch.w0 * g.text.size + g.text.char_space) * g.text.scale;
   const fz_matrix trm = fz_concat(tsm, s.tos.tm);
-  const int gid = pdf_font_cid_to_gid(ctx, fontdesc, cid);
 
   if (!s.in_text || g.text.render != s.text_mode) {
     flush_text(s, s.proc->hidden > 0);
@@ -62,27 +93,13 @@ void show_char(fz_context* ctx, FastState& s, int cid) {
     s.text_has_items = false;
   }
 
-  int ucsbuf[8];
-  int ucslen = 0;
-  if (fontdesc->to_unicode) ucslen = pdf_lookup_cmap_full(fontdesc->to_unicode, cid, ucsbuf);
-  if (ucslen == 0 && static_cast<std::size_t>(cid) < fontdesc->cid_to_ucs_len) {
-    ucsbuf[0] = fontdesc->cid_to_ucs[cid];
-    ucslen = 1;
-  }
-  if (ucslen == 0 || (ucslen == 1 && ucsbuf[0] == 0)) {
-    ucsbuf[0] = FZ_REPLACEMENT_CHARACTER;
-    ucslen = 1;
-  }
   fz_text_item items[8];
-  for (int i = 0; i < ucslen; ++i) items[i] = {trm.e, trm.f, i == 0 ? gid : -1, ucsbuf[i]};
-  if (gid < 0) return give_up(s);  // the device would read it as part of a ligature
+  for (int i = 0; i < ch.ucslen; ++i) items[i] = {trm.e, trm.f, i == 0 ? ch.gid : -1, ch.ucs[i]};
   if (!s.text_has_items) {
     s.text_first_item = items[0];
     s.text_has_items = true;
   }
-  // fz_advance_glyph and font_box as the device path calls them, per glyph and per span.
-  const float advance = fz_advance_glyph(ctx, font, gid, 0);
-  collect_char(*s.collector, font_box(ctx, font), advance, trm, g.ctm, items, ucslen);
+  collect_char(*s.collector, s.font_cache.box, ch.advance, trm, g.ctm, items, ch.ucslen);
   s.tos.tm = fz_pre_translate(s.tos.tm, char_tx, 0);
 }
 
