@@ -1,7 +1,9 @@
 #include "pdf/cells.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+#include <optional>
 
 #include "pdf/rulings.h"
 
@@ -85,7 +87,17 @@ std::vector<Point> find_intersections(const RulingIndex& index) {
   return out;  // rows ascending, x ascending within a row
 }
 
-std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>& intersections) {
+namespace {
+
+// A cell's edges as indices into the index's ys (top, bottom) and xs (left, right).
+struct CellEdges {
+  std::size_t top, left, bottom, right;
+};
+
+// find_cells, also giving each cell's edges as indices when `edges` is not null.
+std::vector<Rect> cells_with_edges(const RulingIndex& index,
+                                   const std::vector<Point>& intersections,
+                                   std::vector<CellEdges>* edges) {
   // Intersections by row (as given) and by column, as indices into ys / xs.
   std::vector<std::vector<std::size_t>> rows(index.ys.size()), columns(index.xs.size());
   for (const Point& p : intersections) {
@@ -154,6 +166,7 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
           if (covers_horizontal(index, down, left, x) &&
               covers_vertical(index, right, top, bottom)) {
             cells.push_back({left, top, x, bottom});
+            if (edges != nullptr) edges->push_back({row, column, down, right});
             found = true;
             break;
           }
@@ -163,6 +176,74 @@ std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>&
     }
   }
   return cells;  // by top, then left
+}
+
+// The tables of cells whose corners are joined in `sets`: in the order of their first cell,
+// then sorted by their boxes.
+std::vector<TableCells> tables_of(const std::vector<Rect>& cells, DisjointSets& sets) {
+  std::vector<std::size_t> table_of_root(cells.size(), cells.size());
+  std::vector<TableCells> tables;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::size_t& t = table_of_root[sets.find(i)];
+    if (t == cells.size()) {
+      t = tables.size();
+      tables.push_back({cells[i], {}});
+    }
+    TableCells& table = tables[t];
+    table.cells.push_back(cells[i]);
+    table.box.left = std::min(table.box.left, cells[i].left);
+    table.box.top = std::min(table.box.top, cells[i].top);
+    table.box.right = std::max(table.box.right, cells[i].right);
+    table.box.bottom = std::max(table.box.bottom, cells[i].bottom);
+  }
+  std::stable_sort(tables.begin(), tables.end(), [](const TableCells& a, const TableCells& b) {
+    return a.box.top != b.box.top ? a.box.top < b.box.top : a.box.left < b.box.left;
+  });
+  return tables;
+}
+
+bool strictly_ascending(const std::vector<double>& values) {
+  return std::adjacent_find(values.begin(), values.end(),
+                            [](double a, double b) { return !(a < b); }) == values.end();
+}
+
+// The most slots the corner grid of group_by_edges may have; past it group_tables sorts.
+// A page's tables use a few thousand; a sprawling drawing is left to the sort.
+constexpr std::size_t MAX_CORNER_SLOTS = std::size_t{1} << 16;
+
+// group_tables without its sort, from the cells' edge indices: when the index's positions
+// strictly ascend, two corners are equal doubles exactly when their indices are equal, so a
+// grid of corner slots joins the same cells. Nothing when that does not hold or the grid is
+// too large.
+std::optional<std::vector<TableCells>> group_by_edges(const RulingIndex& index,
+                                                      const std::vector<Rect>& cells,
+                                                      const std::vector<CellEdges>& edges) {
+  const std::size_t width = index.xs.size(), height = index.ys.size();
+  if (width == 0 || height > MAX_CORNER_SLOTS / width || cells.size() >= UINT32_MAX) {
+    return std::nullopt;
+  }
+  if (!strictly_ascending(index.xs) || !strictly_ascending(index.ys)) return std::nullopt;
+  const auto none = static_cast<std::uint32_t>(cells.size());
+  std::vector<std::uint32_t> first_cell(width * height, none);
+  DisjointSets sets(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const CellEdges& e = edges[i];
+    for (std::size_t slot : {e.top * width + e.left, e.top * width + e.right,
+                             e.bottom * width + e.left, e.bottom * width + e.right}) {
+      if (first_cell[slot] == none) {
+        first_cell[slot] = static_cast<std::uint32_t>(i);
+      } else {
+        sets.join(i, first_cell[slot]);
+      }
+    }
+  }
+  return tables_of(cells, sets);
+}
+
+}  // namespace
+
+std::vector<Rect> find_cells(const RulingIndex& index, const std::vector<Point>& intersections) {
+  return cells_with_edges(index, intersections, nullptr);
 }
 
 std::vector<TableCells> group_tables(const std::vector<Rect>& cells) {
@@ -188,31 +269,15 @@ std::vector<TableCells> group_tables(const std::vector<Rect>& cells) {
     if (corners[k].x == corners[k - 1].x && corners[k].y == corners[k - 1].y)
       sets.join(corners[k].cell, corners[k - 1].cell);
 
-  // Tables in the order of their first cell, then sorted by their boxes.
-  std::vector<std::size_t> table_of_root(cells.size(), cells.size());
-  std::vector<TableCells> tables;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    std::size_t& t = table_of_root[sets.find(i)];
-    if (t == cells.size()) {
-      t = tables.size();
-      tables.push_back({cells[i], {}});
-    }
-    TableCells& table = tables[t];
-    table.cells.push_back(cells[i]);
-    table.box.left = std::min(table.box.left, cells[i].left);
-    table.box.top = std::min(table.box.top, cells[i].top);
-    table.box.right = std::max(table.box.right, cells[i].right);
-    table.box.bottom = std::max(table.box.bottom, cells[i].bottom);
-  }
-  std::stable_sort(tables.begin(), tables.end(), [](const TableCells& a, const TableCells& b) {
-    return a.box.top != b.box.top ? a.box.top < b.box.top : a.box.left < b.box.left;
-  });
-  return tables;
+  return tables_of(cells, sets);
 }
 
 std::vector<TableCells> find_tables(std::vector<Ruling> rulings) {
   const RulingIndex index = index_rulings(merge_rulings(std::move(rulings)));
-  return group_tables(find_cells(index, find_intersections(index)));
+  std::vector<CellEdges> edges;
+  std::vector<Rect> cells = cells_with_edges(index, find_intersections(index), &edges);
+  if (auto tables = group_by_edges(index, cells, edges)) return std::move(*tables);
+  return group_tables(cells);
 }
 
 }  // namespace form26as::pdf
