@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "pdf/rulings.h"
 
@@ -89,6 +91,32 @@ std::vector<Point> find_intersections(const RulingIndex& index) {
 
 namespace {
 
+// Lists of indices, all in one array: list i is items[starts[i]] .. items[starts[i + 1]].
+struct Lists {
+  std::vector<std::size_t> starts, items;
+  std::size_t count() const { return starts.size() - 1; }
+  std::span<const std::size_t> of(std::size_t i) const {
+    return {items.data() + starts[i], starts[i + 1] - starts[i]};
+  }
+};
+
+// The places' columns listed by row (or, `by_column`, their rows by column), each list sorted.
+Lists lists_of(std::size_t count, const std::vector<std::pair<std::size_t, std::size_t>>& places,
+               bool by_column) {
+  Lists lists;
+  lists.starts.assign(count + 1, 0);
+  for (const auto& [row, column] : places) ++lists.starts[(by_column ? column : row) + 1];
+  for (std::size_t i = 1; i <= count; ++i) lists.starts[i] += lists.starts[i - 1];
+  lists.items.resize(places.size());
+  std::vector<std::size_t> next(lists.starts.begin(), lists.starts.end() - 1);
+  for (const auto& [row, column] : places)
+    lists.items[next[by_column ? column : row]++] = by_column ? row : column;
+  for (std::size_t i = 0; i < count; ++i)
+    std::sort(lists.items.begin() + static_cast<std::ptrdiff_t>(lists.starts[i]),
+              lists.items.begin() + static_cast<std::ptrdiff_t>(lists.starts[i + 1]));
+  return lists;
+}
+
 // A cell's edges as indices into the index's ys (top, bottom) and xs (left, right).
 struct CellEdges {
   std::size_t top, left, bottom, right;
@@ -98,80 +126,87 @@ struct CellEdges {
 std::vector<Rect> cells_with_edges(const RulingIndex& index,
                                    const std::vector<Point>& intersections,
                                    std::vector<CellEdges>* edges) {
-  // Intersections by row (as given) and by column, as indices into ys / xs.
-  std::vector<std::vector<std::size_t>> rows(index.ys.size()), columns(index.xs.size());
+  // Intersections by row and by column, as indices into ys / xs, each set of lists in one array.
+  std::vector<std::pair<std::size_t, std::size_t>> places;  // (row, column)
+  places.reserve(intersections.size());
   for (const Point& p : intersections) {
     const std::size_t row = position_of(index.ys, p.y), column = position_of(index.xs, p.x);
     if (row >= index.ys.size() || column >= index.xs.size()) continue;
-    rows[row].push_back(column);
-    columns[column].push_back(row);
+    places.emplace_back(row, column);
   }
-  for (auto& list : rows) std::sort(list.begin(), list.end());
-  for (auto& list : columns) std::sort(list.begin(), list.end());
+  const Lists rows = lists_of(index.ys.size(), places, false);
+  const Lists columns = lists_of(index.xs.size(), places, true);
 
   // For each intersection, the next one along its row from which a ruling goes down, and the
   // next one down its column from which a ruling goes right; candidates are then visited in
-  // time proportional to their number, however many tees lie between them.
-  std::vector<std::vector<std::size_t>> next_down(rows.size()), next_right(columns.size());
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    const auto& list = rows[row];
-    auto& next = next_down[row];
-    next.assign(list.size() + 1, list.size());
-    for (std::size_t k = list.size(); k-- > 0;) {
-      const Span* v = span_at(index.vertical[list[k]], index.ys[row]);
-      next[k] = v != nullptr && v->to > index.ys[row] + JOIN_TOLERANCE ? k : next[k + 1];
+  // time proportional to their number, however many tees lie between them. A list of n places
+  // has n + 1 entries here (the last: none), from `starts[i] + i`.
+  const auto next_of = [](const Lists& lists, const std::vector<std::vector<Span>>& across,
+                          const std::vector<double>& at) {
+    std::vector<std::size_t> next(lists.items.size() + lists.count());
+    for (std::size_t i = 0; i < lists.count(); ++i) {
+      const std::span<const std::size_t> list = lists.of(i);
+      std::size_t* out = next.data() + lists.starts[i] + i;
+      out[list.size()] = list.size();
+      for (std::size_t k = list.size(); k-- > 0;) {
+        const Span* s = span_at(across[list[k]], at[i]);
+        out[k] = s != nullptr && s->to > at[i] + JOIN_TOLERANCE ? k : out[k + 1];
+      }
     }
-  }
-  for (std::size_t column = 0; column < columns.size(); ++column) {
-    const auto& list = columns[column];
-    auto& next = next_right[column];
-    next.assign(list.size() + 1, list.size());
-    for (std::size_t k = list.size(); k-- > 0;) {
-      const Span* h = span_at(index.horizontal[list[k]], index.xs[column]);
-      next[k] = h != nullptr && h->to > index.xs[column] + JOIN_TOLERANCE ? k : next[k + 1];
-    }
-  }
+    return next;
+  };
+  const std::vector<std::size_t> next_down = next_of(rows, index.vertical, index.ys);
+  const std::vector<std::size_t> next_right = next_of(columns, index.horizontal, index.xs);
 
   std::vector<Rect> cells;
-  std::vector<std::size_t> rights, downs;
-  for (std::size_t row = 0; row < rows.size(); ++row) {
+  std::vector<std::size_t> rights;
+  for (std::size_t row = 0; row < rows.count(); ++row) {
     const double top = index.ys[row];
-    const auto& in_row = rows[row];
+    const std::span<const std::size_t> in_row = rows.of(row);
+    const std::size_t* next_in_row = next_down.data() + rows.starts[row] + row;
     for (std::size_t i = 0; i < in_row.size(); ++i) {
       const std::size_t column = in_row[i];
       const double left = index.xs[column];
-      // Corners to the right along the top edge from which a ruling goes down.
+      // Corners to the right along the top edge from which a ruling goes down, found as the
+      // pairs below ask for them: most cells close on the first pair.
       rights.clear();
-      for (std::size_t k = next_down[row][i + 1];
-           k < in_row.size() && rights.size() < MAX_CANDIDATES; k = next_down[row][k + 1]) {
-        if (!covers_horizontal(index, row, left, index.xs[in_row[k]])) break;
-        rights.push_back(in_row[k]);
-      }
-      if (rights.empty()) continue;
-      // Corners below along the left edge from which a ruling goes right.
-      downs.clear();
-      const auto& in_column = columns[column];
+      std::size_t k_right = next_in_row[i + 1];
+      bool rights_end = false;
+      const auto more_rights = [&] {
+        if (rights_end || k_right >= in_row.size() || rights.size() >= MAX_CANDIDATES ||
+            !covers_horizontal(index, row, left, index.xs[in_row[k_right]])) {
+          rights_end = true;
+          return false;
+        }
+        rights.push_back(in_row[k_right]);
+        k_right = next_in_row[k_right + 1];
+        return true;
+      };
+      if (!more_rights()) continue;
+      // Corners below along the left edge from which a ruling goes right, nearest first; the
+      // first (down, right) pair whose other two sides are covered closes the cell.
+      const std::span<const std::size_t> in_column = columns.of(column);
+      const std::size_t* next_in_column = next_right.data() + columns.starts[column] + column;
       const auto self = static_cast<std::size_t>(
           std::lower_bound(in_column.begin(), in_column.end(), row) - in_column.begin());
-      for (std::size_t k = next_right[column][self + 1];
-           k < in_column.size() && downs.size() < MAX_CANDIDATES; k = next_right[column][k + 1]) {
-        if (!covers_vertical(index, column, top, index.ys[in_column[k]])) break;
-        downs.push_back(in_column[k]);
-      }
+      std::size_t downs = 0;
       bool found = false;
-      for (std::size_t down : downs) {
+      for (std::size_t k = next_in_column[self + 1];
+           !found && k < in_column.size() && downs < MAX_CANDIDATES; k = next_in_column[k + 1]) {
+        if (!covers_vertical(index, column, top, index.ys[in_column[k]])) break;
+        ++downs;
+        const std::size_t down = in_column[k];
         const double bottom = index.ys[down];
-        for (std::size_t right : rights) {
-          const double x = index.xs[right];
+        for (std::size_t r = 0; r < rights.size() || more_rights(); ++r) {
+          const double x = index.xs[rights[r]];
           if (covers_horizontal(index, down, left, x) &&
-              covers_vertical(index, right, top, bottom)) {
+              covers_vertical(index, rights[r], top, bottom)) {
             cells.push_back({left, top, x, bottom});
-            if (edges != nullptr) edges->push_back({row, column, down, right});
+            if (edges != nullptr) edges->push_back({row, column, down, rights[r]});
             found = true;
             break;
           }
         }
-        if (found) break;
       }
     }
   }
