@@ -113,7 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
-  for (const TableCells& t : find_tables(drawing.rulings))
+  const std::vector<TableCells> tables = find_tables(drawing.rulings);
+  // find_tables groups cells by their corners' places in the ruling index; the plain grouping
+  // compares the corners' coordinates. Both must join the same cells into the same tables.
+  const RulingIndex index = index_rulings(merge_rulings(drawing.rulings));
+  const std::vector<TableCells> plain = group_tables(find_cells(index, find_intersections(index)));
+  if (tables.size() != plain.size()) fail("table count differs from the plain grouping");
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    if (!(tables[i].box == plain[i].box) || tables[i].cells != plain[i].cells)
+      fail("table differs from the plain grouping");
+  for (const TableCells& t : tables)
     for (const Rect& c : t.cells)
       if (!(c.left >= t.box.left && c.right <= t.box.right && c.top >= t.box.top &&
             c.bottom <= t.box.bottom))

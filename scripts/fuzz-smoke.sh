@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-harnesses=(cells part_parser table_finder reader convert)
+harnesses=(cells part_parser table_finder reader fast_reading convert)
 werror=OFF
 if [ -n "${CI:-}" ]; then werror=ON; fi
 

@@ -2,6 +2,9 @@
 // per second and peak memory, next to `mutool draw -F stext` on the same file, as a ratio.
 //
 //   bench_convert STATEMENT.pdf [OUTPUT.xlsx] [RUNS]
+//
+// FORM26AS_READING=device in the environment draws every page through MuPDF's device instead of
+// reading it from its operators first: the figures of the reading before the operator-level read.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

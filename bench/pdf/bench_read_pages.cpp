@@ -3,6 +3,8 @@
 // same file and prints the ratio of the two times. The machine may be shared, so wall times are
 // noisy: CPU times are printed too, and with several rounds the best of each side counts.
 // Built a second time as bench_read_pdf, it times the whole statement reader (read_pdf) instead.
+// FORM26AS_READING=device in the environment draws every page through MuPDF's device instead of
+// reading it from its operators first, for the figures before and after on one build.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

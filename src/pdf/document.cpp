@@ -14,6 +14,15 @@
 namespace form26as::pdf {
 namespace {
 
+// Draws and reads page `index`, and gives the drawing's buffers back to the session for the
+// next page.
+Page read_drawn_page(Session& session, int index) {
+  PageDrawing drawing = draw_page(session, index);
+  Page page = read_page(index, drawing);
+  recycle_drawing(session, std::move(drawing));
+  return page;
+}
+
 // Pages read ahead of the one being delivered, per reading thread.
 constexpr int READ_AHEAD_PER_THREAD = 2;
 // Reading threads at most, whatever is asked: each holds a MuPDF context and the open document.
@@ -48,7 +57,7 @@ void read_pages(Pipeline& p, Session& session) {
     }
     PageResult result;
     try {
-      result = read_page(index, draw_page(session, index));
+      result = read_drawn_page(session, index);
     } catch (...) {
       result = std::current_exception();
     }
@@ -122,8 +131,7 @@ void for_each_page(const std::string& path, const ReadOptions& options,
   const int count = counted_pages(*session, path);
   const int threads = std::clamp(options.threads, 1, std::min(count, MAX_THREADS));
   if (threads == 1) {
-    for (int index = 0; index < count; ++index)
-      on_page(read_page(index, draw_page(*session, index)), count);
+    for (int index = 0; index < count; ++index) on_page(read_drawn_page(*session, index), count);
     return;
   }
   for_each_page_parallel(path, options, std::move(session), count, threads, on_page);

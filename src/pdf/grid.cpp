@@ -1,6 +1,7 @@
 #include "pdf/grid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pdf/text_lines.h"
 
@@ -15,7 +16,8 @@ double centre_y(const Glyph& g) {
 }
 
 std::vector<double> distinct(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
+  // A table's tops come in order already (its cells run top to bottom).
+  if (!std::is_sorted(values.begin(), values.end())) std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());
   return values;
 }
@@ -55,7 +57,7 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   if (xs.size() < 2 || ys.size() < 2) return out;
   const std::size_t width = xs.size() - 1, height = ys.size() - 1;
   if (width <= MAX_GRID_SLOTS / height) {
-    // Each glyph finds its slot by two binary searches, and the slot its cell.
+    // Each glyph finds its slot (a search across, a walk down) and the slot its cell.
     std::vector<int> slot_cell(width * height, -1);
     for (std::size_t i = 0; i < table.cells.size(); ++i) {
       const Rect& c = table.cells[i];
@@ -64,12 +66,23 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
       for (std::size_t y = y0; y < y1; ++y)
         for (std::size_t x = x0; x < x1; ++x) slot_cell[y * width + x] = static_cast<int>(i);
     }
+    // The glyphs come by ascending centre, so the first edge below each one's centre (what
+    // upper_bound would find) only moves down: one walk over the edges serves them all.
+    // (A NaN edge would leave ys unordered; then each glyph searches as before.)
+    const bool walk = std::none_of(ys.begin(), ys.end(), [](double y) { return std::isnan(y); });
+    std::ptrdiff_t below = 0;
+    const auto edges = static_cast<std::ptrdiff_t>(ys.size());
     for (auto it = first; it != last; ++it) {
       const Glyph& g = glyphs[*it];
       const double cx = centre_x(g), cy = centre_y(g);
+      if (walk) {
+        while (below < edges && !(cy < ys[static_cast<std::size_t>(below)])) ++below;
+      } else {
+        below = std::upper_bound(ys.begin(), ys.end(), cy) - ys.begin();
+      }
       if (cx < table.box.left || cx > table.box.right) continue;
       auto sx = std::upper_bound(xs.begin(), xs.end(), cx) - xs.begin() - 1;
-      auto sy = std::upper_bound(ys.begin(), ys.end(), cy) - ys.begin() - 1;
+      auto sy = below - 1;
       sx = std::clamp<std::ptrdiff_t>(sx, 0, static_cast<std::ptrdiff_t>(width) - 1);
       sy = std::clamp<std::ptrdiff_t>(sy, 0, static_cast<std::ptrdiff_t>(height) - 1);
       cell_of[static_cast<std::size_t>(it - first)] =
@@ -101,30 +114,39 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   return out;
 }
 
-bool grid_fits(const TableCells& table) {
+namespace {
+
+// A table's columns (distinct left edges of its cells) and rows (distinct top edges), ascending.
+struct GridLines {
   std::vector<double> lefts, tops;
+};
+
+GridLines grid_lines(const TableCells& table) {
+  GridLines lines;
+  lines.lefts.reserve(table.cells.size());
+  lines.tops.reserve(table.cells.size());
   for (const Rect& c : table.cells) {
-    lefts.push_back(c.left);
-    tops.push_back(c.top);
+    lines.lefts.push_back(c.left);
+    lines.tops.push_back(c.top);
   }
-  const std::size_t columns = distinct(std::move(lefts)).size(),
-                    rows = distinct(std::move(tops)).size();
+  lines.lefts = distinct(std::move(lines.lefts));
+  lines.tops = distinct(std::move(lines.tops));
+  return lines;
+}
+
+bool lines_fit(const GridLines& lines) {
+  const std::size_t columns = lines.lefts.size(), rows = lines.tops.size();
   return columns == 0 || rows <= MAX_GRID_SLOTS / columns;
 }
 
-Table make_grid(const TableCells& table, const std::vector<std::string>& texts) {
+Table grid_on(const TableCells& table, const std::vector<std::string>& texts,
+              const GridLines& lines) {
   Table out;
   out.left = table.box.left;
   out.top = table.box.top;
   out.right = table.box.right;
   out.bottom = table.box.bottom;
-  std::vector<double> lefts, tops;
-  for (const Rect& c : table.cells) {
-    lefts.push_back(c.left);
-    tops.push_back(c.top);
-  }
-  lefts = distinct(std::move(lefts));
-  tops = distinct(std::move(tops));
+  const std::vector<double>&lefts = lines.lefts, &tops = lines.tops;
   out.rows.assign(tops.size(), std::vector<std::optional<std::string>>(lefts.size()));
   for (std::size_t i = 0; i < table.cells.size(); ++i) {
     const Rect& c = table.cells[i];
@@ -133,19 +155,30 @@ Table make_grid(const TableCells& table, const std::vector<std::string>& texts) 
   return out;
 }
 
+}  // namespace
+
+bool grid_fits(const TableCells& table) {
+  return lines_fit(grid_lines(table));
+}
+
+Table make_grid(const TableCells& table, const std::vector<std::string>& texts) {
+  return grid_on(table, texts, grid_lines(table));
+}
+
 std::vector<Table> read_tables(const std::vector<TableCells>& tables,
                                const std::vector<Glyph>& glyphs,
                                const std::vector<std::size_t>& by_centre) {
   std::vector<Table> out;
   out.reserve(tables.size());
   for (const TableCells& table : tables) {
-    if (!grid_fits(table)) continue;
+    const GridLines lines = grid_lines(table);
+    if (!lines_fit(lines)) continue;
     std::vector<std::string> texts;
     texts.reserve(table.cells.size());
     CellGlyphs members = glyphs_in_cells(table, glyphs, by_centre);
     for (std::size_t i = 0; i < table.cells.size(); ++i)
       texts.push_back(block_text(glyphs, members.of(i)));
-    out.push_back(make_grid(table, texts));
+    out.push_back(grid_on(table, texts, lines));
   }
   return out;
 }

@@ -15,25 +15,12 @@
 namespace form26as::pdf {
 namespace {
 
-struct CollectorDevice {
-  fz_device super;
-  Collector* collector;
-};
-
-Collector& collector_of(fz_device* dev) {
-  return *reinterpret_cast<CollectorDevice*>(dev)->collector;
-}
-
-// Whether the page is still within MAX_PAGE_ITEMS; once it is not, asks MuPDF to stop the run.
-bool within_budget(Collector& c) noexcept {
-  return within_budget(c.budget, c.drawing.rulings.size() + c.drawing.glyphs.size());
-}
-
-// Counts one device call against the budgets; false when the page is over the drawing budget.
-bool count_call(Collector& c) noexcept {
-  ++c.budget.calls;
-  take_tokens(c.budget);
-  return within_budget(c);
+void add_glyph(Collector& c, const Glyph& g) noexcept {
+  try {
+    c.drawing.glyphs.push_back(g);
+  } catch (...) {
+    c.out_of_memory = true;
+  }
 }
 
 bool near(double a, double b) {
@@ -142,6 +129,20 @@ void walk_rectto(fz_context*, void* arg, float x1, float y1, float x2, float y2)
 const fz_path_walker WALKER = {walk_moveto, walk_lineto,    walk_curveto,   walk_closepath,
                                walk_quadto, walk_curvetovy, walk_curvetovy, walk_rectto};
 
+}  // namespace
+
+// Whether the page is still within MAX_PAGE_ITEMS; once it is not, asks MuPDF to stop the run.
+bool within_budget(Collector& c) noexcept {
+  return within_budget(c.budget, c.drawing.rulings.size() + c.drawing.glyphs.size());
+}
+
+// Counts one device call against the budgets; false when the page is over the drawing budget.
+bool count_call(Collector& c) noexcept {
+  ++c.budget.calls;
+  take_tokens(c.budget);
+  return within_budget(c);
+}
+
 void collect_path(fz_context* ctx, Collector& c, const fz_path* path, fz_matrix ctm, bool fill) {
   if (c.out_of_memory || !count_call(c)) return;
   c.fill = fill;
@@ -163,6 +164,59 @@ bool invisible_fill(fz_context* ctx, fz_colorspace* cs, const float* color, floa
   return rgb[0] >= 0.99f && rgb[1] >= 0.99f && rgb[2] >= 0.99f;
 }
 
+FontBox font_box(fz_context* ctx, fz_font* font) {
+  FontBox box{fz_font_ascender(ctx, font), fz_font_descender(ctx, font)};
+  if (!(box.ascender - box.descender > 0.5f && box.ascender - box.descender < 3.0f)) {
+    box.ascender = 0.8f;
+    box.descender = -0.2f;
+  }
+  return box;
+}
+
+void collect_char(Collector& c, FontBox box, float advance, fz_matrix trm, fz_matrix ctm,
+                  const fz_text_item* items, int n) noexcept {
+  const fz_matrix m = fz_concat(trm, ctm);
+  const double size =
+      std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
+  for (int k = 0; k < n; ++k) {
+    const int ucs = items[k].ucs;
+    if (ucs < 0x20 || ucs == 0x7F) continue;  // no character, or a control character
+    // The glyph's box in glyph space (advance wide, descender to ascender), mapped to the page.
+    const double x0 = advance * k / n, x1 = advance * (k + 1) / n;
+    const double xs[4] = {x0, x1, x0, x1};
+    const double ys[4] = {box.descender, box.descender, box.ascender, box.ascender};
+    Glyph g;
+    g.ch = static_cast<char32_t>(ucs);
+    g.size = size;
+    for (int corner = 0; corner < 4; ++corner) {
+      const double px = xs[corner] * m.a + ys[corner] * m.c + m.e;
+      const double py = xs[corner] * m.b + ys[corner] * m.d + m.f;
+      if (corner == 0) {
+        g.box = {px, py, px, py};
+      } else {
+        g.box.left = std::min(g.box.left, px);
+        g.box.right = std::max(g.box.right, px);
+        g.box.top = std::min(g.box.top, py);
+        g.box.bottom = std::max(g.box.bottom, py);
+      }
+    }
+    if (std::isfinite(g.box.left) && std::isfinite(g.box.right) && std::isfinite(g.box.top) &&
+        std::isfinite(g.box.bottom) && std::isfinite(g.size))
+      add_glyph(c, g);  // a degenerate matrix gives no position to sort by
+  }
+}
+
+namespace {
+
+struct CollectorDevice {
+  fz_device super;
+  Collector* collector;
+};
+
+Collector& collector_of(fz_device* dev) {
+  return *reinterpret_cast<CollectorDevice*>(dev)->collector;
+}
+
 void dev_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
                    fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   if (invisible_fill(ctx, cs, color, alpha, params)) return;
@@ -175,15 +229,6 @@ void dev_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const
   collect_path(ctx, collector_of(dev), path, ctm, false);
 }
 
-void add_glyph(Collector& c, const Glyph& g) noexcept {
-  try {
-    c.drawing.glyphs.push_back(g);
-  } catch (...) {
-    c.out_of_memory = true;
-  }
-}
-
-// Every character of the text, with its box from the font's ascender, descender and advance.
 bool same_item(const fz_text_item& a, const fz_text_item& b) {
   return a.x == b.x && a.y == b.y && a.gid == b.gid && a.ucs == b.ucs;
 }
@@ -204,12 +249,7 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   c.last_ctm = ctm;
   for (const fz_text_span* span = text->head;
        span != nullptr && !c.out_of_memory && within_budget(c); span = span->next) {
-    float ascender = fz_font_ascender(ctx, span->font);
-    float descender = fz_font_descender(ctx, span->font);
-    if (!(ascender - descender > 0.5f && ascender - descender < 3.0f)) {
-      ascender = 0.8f;
-      descender = -0.2f;
-    }
+    const FontBox box = font_box(ctx, span->font);
     for (int i = 0; i < span->len;) {
       const fz_text_item& item = span->items[i];
       int n = 1;  // one glyph may carry several characters (a ligature)
@@ -219,34 +259,7 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
       fz_matrix trm = span->trm;
       trm.e = item.x;
       trm.f = item.y;
-      const fz_matrix m = fz_concat(trm, ctm);
-      const double size =
-          std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
-      for (int k = 0; k < n; ++k) {
-        const int ucs = span->items[i + k].ucs;
-        if (ucs < 0x20 || ucs == 0x7F) continue;  // no character, or a control character
-        // The glyph's box in glyph space (advance wide, descender to ascender), mapped to the page.
-        const double x0 = advance * k / n, x1 = advance * (k + 1) / n;
-        const double xs[4] = {x0, x1, x0, x1}, ys[4] = {descender, descender, ascender, ascender};
-        Glyph g;
-        g.ch = static_cast<char32_t>(ucs);
-        g.size = size;
-        for (int corner = 0; corner < 4; ++corner) {
-          const double px = xs[corner] * m.a + ys[corner] * m.c + m.e;
-          const double py = xs[corner] * m.b + ys[corner] * m.d + m.f;
-          if (corner == 0) {
-            g.box = {px, py, px, py};
-          } else {
-            g.box.left = std::min(g.box.left, px);
-            g.box.right = std::max(g.box.right, px);
-            g.box.top = std::min(g.box.top, py);
-            g.box.bottom = std::max(g.box.bottom, py);
-          }
-        }
-        if (std::isfinite(g.box.left) && std::isfinite(g.box.right) && std::isfinite(g.box.top) &&
-            std::isfinite(g.box.bottom) && std::isfinite(g.size))
-          add_glyph(c, g);  // a degenerate matrix gives no position to sort by
-      }
+      collect_char(c, box, advance, trm, ctm, span->items + i, n);
       i += n;
     }
   }

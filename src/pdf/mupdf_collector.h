@@ -32,6 +32,39 @@ struct Collector {
   fz_matrix last_ctm = fz_identity;
 };
 
+// Whether the page, with what it has collected so far, is still within MAX_PAGE_ITEMS; once it
+// is not, asks MuPDF to stop the run through the collector's cookie.
+bool within_budget(Collector& c) noexcept;
+
+// Counts one drawing call (a path, a text, a clip, an image or a shading) against the budgets
+// and takes the tokens run so far; false when the page is over the drawing budget.
+bool count_call(Collector& c) noexcept;
+
+// Counts one painted path and collects its rulings: `fill` for a fill (each closed rectangle by
+// the rectangle rule), else a stroke (rectangles, then every other straight segment). `ctm` maps
+// the path to the page. May throw a MuPDF error (call inside fz_try); running out of memory in
+// the C++ part sets c.out_of_memory instead.
+void collect_path(fz_context* ctx, Collector& c, const fz_path* path, fz_matrix ctm, bool fill);
+
+// Whether a fill in colour `color` of `cs` with `alpha` cannot be seen on white paper (white or
+// fully transparent). May throw a MuPDF error (the colour conversion).
+bool invisible_fill(fz_context* ctx, fz_colorspace* cs, const float* color, float alpha,
+                    fz_color_params params);
+
+// The vertical extent of a font's glyphs in glyph space: its ascender and descender, or 0.8 and
+// -0.2 when the font's own are missing or implausible.
+struct FontBox {
+  float ascender = 0.8f, descender = -0.2f;
+};
+FontBox font_box(fz_context* ctx, fz_font* font);
+
+// Collects one drawn glyph: `advance` wide (glyph space), placed by `trm` (glyph space to the
+// text's space, e and f the glyph's origin) and `ctm`, carrying the characters of items[0..n)
+// (n > 1 for a ligature: its width is shared out evenly). Characters below U+0020 and U+007F
+// are left out, as is a glyph whose box is not finite. Never throws.
+void collect_char(Collector& c, FontBox box, float advance, fz_matrix trm, fz_matrix ctm,
+                  const fz_text_item* items, int n) noexcept;
+
 // A new device that collects into `collector` (which must outlive it). Throws a MuPDF error
 // (fz_throw), so call it inside fz_try.
 fz_device* new_collector_device(fz_context* ctx, Collector* collector);

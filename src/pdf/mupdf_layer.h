@@ -1,9 +1,9 @@
 // The PDF layer's door to MuPDF: opening a document and drawing a page into plain data. Only
 // the mupdf_*.cpp files call MuPDF: mupdf_session.cpp opens (and checks the file first),
-// mupdf_draw_page.cpp draws a page with the device of mupdf_collector.cpp under the budgets of
-// mupdf_budgets.cpp, mupdf_page_tree.cpp finds pages and keeps memory flat, and mupdf_calls.cpp
-// holds the single MuPDF calls that can fail. MuPDF's errors (setjmp/longjmp) are turned into
-// the C++ exceptions of document.h there.
+// mupdf_draw_page.cpp draws a page from its operators (mupdf_fast_*.cpp) or with the device of
+// mupdf_collector.cpp under the budgets of mupdf_budgets.cpp, mupdf_page_tree.cpp finds pages and
+// keeps memory flat, and mupdf_calls.cpp holds the single MuPDF calls that can fail. MuPDF's errors
+// (setjmp/longjmp) are turned into the C++ exceptions of document.h there.
 #pragma once
 
 #include <memory>
@@ -29,10 +29,27 @@ SessionPtr open_session(const std::string& path, const std::string* password);
 // The number of pages of the open document (throws DamagedPdf when it cannot be counted).
 int session_page_count(Session& session);
 
+// How a page is drawn: from its operators first, falling back to MuPDF's device for a page the
+// operator-level read cannot vouch for (fast_first), through the device alone (device_only), or
+// as fast_reading_default() says (automatic). Both give the same drawing.
+enum class Reading { automatic, fast_first, device_only };
+
 // Draws page `index` (0-based) and collects its rulings and glyphs, in points from the page's
 // top-left with rotation and crop box applied. Throws DamagedPdf when the page cannot be read or
 // the file needed repair.
-PageDrawing draw_page(Session& session, int index);
+PageDrawing draw_page(Session& session, int index, Reading reading = Reading::automatic);
+
+// Keeps the buffers of a page's drawing, emptied, for the session's next page: a page's glyphs
+// take a few hundred kilobytes, and allocating them afresh for every page made the C library hand
+// that memory back to the system and fault it in again each time. Buffers larger than a
+// statement page needs are let go, so memory stays flat. Never throws.
+void recycle_drawing(Session& session, PageDrawing&& drawing) noexcept;
+
+// Pages of the session read from their operators, and pages that fell back to the device.
+struct ReadingCounts {
+  int fast = 0, fallen_back = 0;
+};
+ReadingCounts reading_counts(const Session& session);
 
 // The file's name as shown in messages (its last path component).
 std::string display_name(const std::string& path);

@@ -40,6 +40,9 @@ struct Session {
   bool repair_recovered_pages = false;
   int pages_since_clear = 0;  // pages drawn since the document's cached objects were last let go
   int clear_every = 0;        // pages between two such clearings; 0 until the first page
+  PageDrawing spare;          // emptied buffers of a drawn page, for the next (recycle_drawing)
+  int pages_read_fast = 0;    // pages whose operator-level read stood (mupdf_fast_page.h)
+  int pages_fallen_back = 0;  // pages that read through the device after trying that
 };
 
 // Whether the document's structure had to be rebuilt, as reported or as MuPDF records it.

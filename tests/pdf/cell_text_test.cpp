@@ -118,6 +118,26 @@ TEST(Grid, GlyphsGoToTheCellHoldingTheirCentre) {
   EXPECT_EQ(list(2), (std::vector<std::size_t>{2}));
 }
 
+TEST(Grid, CentresOnRowEdgesGoToTheRowBelowTheLastEdgeToTheLastRow) {
+  // Three rows of one column. Centres on an inner edge belong to the row below it, on the top
+  // edge to the first row, on the bottom edge to the last; glyphs sharing a centre, and one
+  // beside the table between them, must not throw the rows of the rest off.
+  TableCells table{{0, 0, 50, 30}, {{0, 0, 50, 10}, {0, 10, 50, 20}, {0, 20, 50, 30}}};
+  const double centres[] = {0, 10, 10, 15, 20, 20, 30};
+  std::vector<Glyph> glyphs;
+  for (double y : centres) glyphs.push_back({U'x', {10, y - 2, 14, y + 2}, 4});
+  glyphs[3].box.left = 60, glyphs[3].box.right = 64;  // beside the table
+  const auto order = order_by_centre(glyphs);
+  CellGlyphs members = glyphs_in_cells(table, glyphs, order);
+  auto list = [&](std::size_t cell) {
+    auto span = members.of(cell);
+    return std::vector<std::size_t>(span.begin(), span.end());
+  };
+  EXPECT_EQ(list(0), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(list(1), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(list(2), (std::vector<std::size_t>{4, 5, 6}));
+}
+
 TEST(Grid, AbsentWhereNoCellStartsEmptyWhereACellHasNoText) {
   // Row 1: a cell over columns 1-3, then column 4. Row 2: four cells, the third without text.
   TableCells table{{0, 0, 40, 20},

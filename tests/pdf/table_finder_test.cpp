@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "pdf/cells.h"
 #include "pdf/rulings.h"
@@ -219,4 +221,43 @@ TEST(Tables, FilledCellsInsideRectangleBordersKeepTheirColumns) {
       << "one cell per header cell, no sliver between a fill and its border";
   for (const Rect& c : tables[1].cells)
     EXPECT_GT(c.right - c.left, 20) << c.left << ".." << c.right;
+}
+
+TEST(Tables, GroupedAlikeFromCornerPlacesAndFromCoordinates) {
+  // find_tables joins cells through their corners' places in the ruling index, group_tables by
+  // the corners' coordinates; they must agree on every drawing: grids touching at corners or
+  // edges, stray and near-duplicate lines, a NaN, an infinity or a -0 among the positions, and a
+  // drawing too wide for the grid of corner places.
+  std::mt19937 random(26);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(), -0.0, 1e300};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Ruling> rulings;
+    for (int g = 1 + pick(4); g-- > 0;) {
+      std::vector<double> xs, ys;
+      double x = 4.0 * pick(40), y = 4.0 * pick(60);
+      for (int k = 2 + pick(5); k-- > 0; x += 4.0 * (1 + pick(12))) xs.push_back(x);
+      for (int k = 2 + pick(8); k-- > 0; y += 4.0 * (1 + pick(6))) ys.push_back(y);
+      for (const Ruling& r : grid(xs, ys)) rulings.push_back(r);
+    }
+    for (int k = pick(6); k-- > 0;) {
+      const double at = 4.0 * pick(60) + 0.5 * pick(3), from = 4.0 * pick(60);
+      rulings.push_back(pick(2) ? H(at, from, from + 4.0 * pick(40)) : V(at, from, from + 40));
+    }
+    if (round % 10 == 0) rulings.push_back(V(odd[pick(4)], 0, 400));
+    if (round % 50 == 0) {
+      std::vector<double> many;
+      for (int k = 0; k < 300; ++k) many.push_back(10.0 * k);
+      for (const Ruling& r : grid(many, many)) rulings.push_back(r);
+    }
+    const RulingIndex index = index_rulings(merge_rulings(rulings));
+    const auto plain = group_tables(find_cells(index, find_intersections(index)));
+    const auto tables = find_tables(rulings);
+    ASSERT_EQ(tables.size(), plain.size()) << "round " << round;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      EXPECT_EQ(tables[t].box, plain[t].box) << "round " << round << ", table " << t;
+      EXPECT_EQ(tables[t].cells, plain[t].cells) << "round " << round << ", table " << t;
+    }
+  }
 }
