@@ -79,9 +79,9 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  * @param books    The books to reconcile the statement with, or std::nullopt. They are read (and
  *                 their map) on a second thread while the statement's pages are read, and waited
  *                 for before anything is written: books that cannot be used fail the run (their
- *                 failure goes before any of the statement's) with `out` untouched. With them the workbook gets
- *                 the sheets "Reconciliation" and "Reconciliation Lines" and an Index block, and
- *                 the result its `reconciliation`.
+ *                 failure goes before any of the statement's) with `out` untouched. With them
+ *                 the workbook gets the sheets "Reconciliation" and "Reconciliation Lines" and an
+ *                 Index block, and the result its `reconciliation`.
  * @return The layout, the header details, one summary row per part with records (in the
  *         layout's order), the credit total unrounded, the checks of the statement against its
  *         own totals, and the credit parts' deposits by booking status.
