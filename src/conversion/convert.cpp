@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -72,21 +74,48 @@ BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& m
   }
 }
 
-// The books and their map, read whole before the statement: books that cannot be used fail
-// before any work, with nothing written.
+// The books and their map, read whole on a thread of their own while the statement's pages are
+// read: the two readings share nothing, and books that cannot be used still fail the run before
+// any workbook is written, their failure before the statement's, as when they were read first.
 struct ReadBooks {
   Books books;
   std::vector<MapEntry> map;
 };
 
-std::optional<ReadBooks> read_books_of(const std::optional<BooksRequest>& request) {
-  if (!request) return std::nullopt;
+struct BooksReading {
+  std::optional<ReadBooks> read;
+  std::exception_ptr failure;
+  std::atomic<bool> failed = false;  // set once failure is, so the pages' reading can stop early
+  std::thread thread;
+};
+
+// Thrown from the pages' reading when the books have failed, to stop it; never escapes convert().
+struct BooksFailed {};
+
+ReadBooks read_books_of(const BooksRequest& request) {
   BooksOptions options;
-  options.sheet = request->sheet;
-  if (!request->columns.empty()) options.columns = parse_column_names(request->columns);
-  ReadBooks read{read_books(request->file, options), {}};
-  if (request->map) read.map = read_books_map(*request->map);
+  options.sheet = request.sheet;
+  if (!request.columns.empty()) options.columns = parse_column_names(request.columns);
+  ReadBooks read{read_books(request.file, options), {}};
+  if (request.map) read.map = read_books_map(*request.map);
   return read;
+}
+
+void start_books(BooksReading& reading, const BooksRequest& request) {
+  reading.thread = std::thread([&reading, &request] {
+    try {
+      reading.read = read_books_of(request);
+    } catch (...) {
+      reading.failure = std::current_exception();
+      reading.failed = true;
+    }
+  });
+}
+
+// Waits for the books (when they are read at all) and throws their failure.
+void finish_books(BooksReading& reading) {
+  if (reading.thread.joinable()) reading.thread.join();
+  if (reading.failure) std::rethrow_exception(reading.failure);
 }
 
 int reading_threads() {
@@ -102,21 +131,27 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   refuse_output_over_input(inp, out);
   // The one check of the output before the long work; the workbook's save follows this plan.
   const SavePlan plan = plan_save(out, inp);
-  const std::optional<ReadBooks> read = read_books_of(books);
-  std::optional<ReconRequest> recon;
-  if (read) recon = ReconRequest{&read->books, &read->map, books->tolerance};
+  BooksReading reading;
+  if (books) start_books(reading, *books);
   // The part rows wait in temporary files beside the output while the pages are read, so memory
-  // stays the same however long the statement is.
-  RowStore store = open_row_store(out);
+  // stays the same however long the statement is. Every way out past here waits for the books.
+  RowStore store;
   StatementHeader header;
   try {
+    store = open_row_store(out);
     header = read_statement(inp, password, progress, reading_threads(),
                             [&](const std::string& part_id, std::vector<RawRow>&& rows) {
+                              if (reading.failed) throw BooksFailed{};
                               store_rows(store, part_id, rows);
                             });
   } catch (...) {
+    finish_books(reading);
     rethrow_worded(std::current_exception());
   }
+  finish_books(reading);
+  std::optional<ReconRequest> recon;
+  if (reading.read)
+    recon = ReconRequest{&reading.read->books, &reading.read->map, books->tolerance};
   BuiltWorkbook built = save_workbook(*header.layout, store, header.meta, plan,
                                       check_document(header.headings), header.legend, inp, recon);
   const Tally& tally = built.tally;

@@ -1,6 +1,7 @@
 // The Reconciliation Lines sheet's rows, in content order, with their match numbers.
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "reconcile/outcome.h"
 
@@ -15,24 +16,21 @@ bool leads(const Item& a, const Item& b) {
   return std::tie(a.side, a.rank) < std::tie(b.side, b.rank);
 }
 
-LineOutcome statement_outcome(const StatementLine& line) {
-  LineOutcome out;
+void statement_outcome(StatementLine& line, LineOutcome& out) {
   out.side = Side::statement;
-  out.tan = line.tan;
-  out.name = line.name;
+  out.tan = std::move(line.tan);
+  out.name = std::move(line.name);
   out.date = line.date;
   out.quarter = line.quarter;
-  out.section = line.section;
+  out.section = std::move(line.section);
   out.amount = line.amount;
   out.tax = line.tax;
-  out.status = line.status;
-  out.source = line.source;
-  return out;
+  out.status = std::move(line.status);
+  out.source = std::move(line.source);
 }
 
-LineOutcome books_outcome(const BooksLine& line, const Identity& id, Quarter quarter,
-                          const Books& books) {
-  LineOutcome out;
+void books_outcome(const BooksLine& line, const Identity& id, Quarter quarter,
+                   const std::string& file_name, LineOutcome& out) {
   out.side = Side::books;
   out.tan = id.tan;
   out.name = line.party;
@@ -41,14 +39,14 @@ LineOutcome books_outcome(const BooksLine& line, const Identity& id, Quarter qua
   out.section = line.section;
   out.amount = line.amount;
   out.tax = line.tax.value_or(0);
-  out.source = books_source(books.file, line.row);
+  out.source = books_source_in(file_name, line.row);
   out.candidates = id.candidates;
-  return out;
 }
 
 }  // namespace
 
-std::vector<LineOutcome> line_outcomes(const Settled& s, const std::vector<std::size_t>& row_of) {
+std::vector<LineOutcome> line_outcomes(const Settled& s, const std::vector<std::size_t>& row_of,
+                                       std::vector<StatementLine>& statement_lines) {
   const std::vector<Item>& items = s.items;
   std::vector<std::size_t> lead(s.groups, NONE);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -70,18 +68,19 @@ std::vector<LineOutcome> line_outcomes(const Settled& s, const std::vector<std::
 
   std::vector<std::size_t> number(s.groups, 0);
   std::size_t numbered = 0;
-  std::vector<LineOutcome> out;
-  out.reserve(items.size());
-  for (std::size_t i : order) {
-    const Item& item = items[i];
-    out.push_back(
-        item.side == Side::statement
-            ? statement_outcome(s.statement.lines[item.index])
-            : books_outcome(s.books.lines[item.index], s.ids[item.index], item.quarter, s.books));
-    out.back().result = item.result;
+  const std::string file_name = books_file_name(s.books.file);
+  std::vector<LineOutcome> out(items.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Item& item = items[order[k]];
+    LineOutcome& line = out[k];
+    if (item.side == Side::statement)
+      statement_outcome(statement_lines[item.index], line);
+    else
+      books_outcome(s.books.lines[item.index], s.ids[item.index], item.quarter, file_name, line);
+    line.result = item.result;
     if (item.group != NONE) {
       if (number[item.group] == 0) number[item.group] = ++numbered;
-      out.back().match = number[item.group];
+      line.match = number[item.group];
     }
   }
   return out;

@@ -29,8 +29,11 @@ struct Settled {
 std::vector<DeductorRow> deductor_rows(const Settled& settled, std::vector<std::size_t>& row_of);
 
 // Every line's outcome in content order (as Reconciliation::lines says), matches numbered from
-// 1 in that order. row_of as deductor_rows gave it.
+// 1 in that order. row_of as deductor_rows gave it. The texts of the statement's lines are moved
+// into their outcomes, not copied: statement_lines must be settled.statement.lines, and only
+// their numbers (date, quarter, amounts, place) may be read afterwards.
 std::vector<LineOutcome> line_outcomes(const Settled& settled,
-                                       const std::vector<std::size_t>& row_of);
+                                       const std::vector<std::size_t>& row_of,
+                                       std::vector<StatementLine>& statement_lines);
 
 }  // namespace form26as

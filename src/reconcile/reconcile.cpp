@@ -135,7 +135,7 @@ Reconciliation reconcile(StatementSide statement, const Books& books,
   const Settled settled{statement, books, ids, tans, items, groups.next, tolerance};
   std::vector<std::size_t> row_of;
   r.deductors = deductor_rows(settled, row_of);
-  r.lines = line_outcomes(settled, row_of);
+  r.lines = line_outcomes(settled, row_of, statement.lines);  // takes the lines' texts
   total_and_check(r, statement, books);
   return r;
 }

@@ -18,10 +18,21 @@ std::int64_t day_number(const std::optional<Date>& date) {
   return era * 146097 + doe - 719468;
 }
 
-std::string books_source(const std::string& file, std::size_t row) {
+std::string books_file_name(const std::string& file) {
   std::string name = std::filesystem::path(file).filename().string();
-  if (name.empty()) name = "Books";
-  return name + " row " + std::to_string(row);
+  return name.empty() ? "Books" : name;
+}
+
+std::string books_source_in(const std::string& file_name, std::size_t row) {
+  std::string source;
+  const std::string number = std::to_string(row);
+  source.reserve(file_name.size() + 5 + number.size());
+  source.append(file_name).append(" row ").append(number);
+  return source;
+}
+
+std::string books_source(const std::string& file, std::size_t row) {
+  return books_source_in(books_file_name(file), row);
 }
 
 void rank_items(std::vector<Item>& items, const std::vector<StatementLine>& statement,

@@ -46,6 +46,12 @@ void rank_items(std::vector<Item>& items, const std::vector<StatementLine>& stat
 // folders; "Books row 14" without a name).
 std::string books_source(const std::string& file, std::size_t row);
 
+// The name books_source gives the file ("books.xlsx", or "Books"), worked out once for many lines.
+std::string books_file_name(const std::string& file);
+
+// books_source with the file's name already worked out by books_file_name.
+std::string books_source_in(const std::string& file_name, std::size_t row);
+
 // Settles one item: its result, its match group, and no further part in matching.
 inline void settle(Item& item, LineResult result, std::size_t group = NONE) {
   item.result = result;

@@ -1,5 +1,6 @@
 #include "workbook/build_workbook.h"
 
+#include <future>
 #include <optional>
 
 #include "workbook/consolidated.h"
@@ -166,6 +167,16 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
         if (side) add_statement_line(*side, k, txn);
       });
 
+  // The matching needs nothing but the statement's side, whole once the parts are tallied, and
+  // the books: it runs on a second thread while the part and party sheets are written.
+  std::future<Reconciliation> matching;
+  if (recon) {
+    matching = std::async(std::launch::async | std::launch::deferred, [&side, &recon] {
+      static const std::vector<MapEntry> NO_MAP;
+      return reconcile(std::move(*side), *recon->books, recon->map ? *recon->map : NO_MAP,
+                       recon->tolerance);
+    });
+  }
   for (std::size_t k = 0; k < tally.parts.size(); ++k) {
     if (tally.parts[k].transactions > 0)
       write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
@@ -176,9 +187,7 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   Checks checks = statement_checks(document, tally);
   std::optional<Reconciliation> reconciliation;
   if (recon) {
-    static const std::vector<MapEntry> NO_MAP;
-    reconciliation = reconcile(std::move(*side), *recon->books, recon->map ? *recon->map : NO_MAP,
-                               recon->tolerance);
+    reconciliation = matching.get();
     write_recon_sheets(book, *reconciliation, views.fy_start);
     merge_checks(checks, reconciliation->checks);
   }

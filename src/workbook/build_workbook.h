@@ -107,7 +107,9 @@ struct BuiltWorkbook {
  *       statement needs no more memory than a short one; the time grows with the rows. A
  *       reconciliation keeps every credit transaction and books line in memory: linear in them.
  * @note Builds of different workbooks may run at once on different threads; `source` is used
- *       from the calling thread only.
+ *       from the calling thread only. With `recon`, reconcile() runs on a second thread of its
+ *       own while the part and party sheets are written: the books and the map it points to must
+ *       not change until the build returns (or throws, which waits for that thread).
  */
 BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, const Meta& meta,
                              const SavePlan& plan, const Checks& document = {},

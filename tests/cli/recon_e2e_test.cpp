@@ -345,5 +345,31 @@ TEST(ReconcileEndToEnd, BadBooksAndBooksOptionsWriteNothing) {
   }
 }
 
+// The books are read beside the statement's pages, yet a books failure still goes first, as when
+// they were read before any page: a statement that fails fast, or a long one, never hides it.
+TEST(ReconcileEndToEnd, BooksFailureGoesBeforeTheStatementsOwn) {
+  Folder dir;
+  write_file(dir.path / "notes.pdf", "not a PDF at all\n");
+  write_file(dir.path / "empty.csv", "");
+  const std::string old = "the workbook of an earlier run";
+  write_file(dir.path / "out.xlsx", old);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--books", "missing.csv", "notes.pdf"},
+      {"--books", "empty.csv", "notes.pdf"},
+      {"--books", "missing.csv", "absent.pdf"},
+      {"--books", "missing.csv", statement().string()},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    std::vector<std::string> args = {"-q", "-o", "out.xlsx"};
+    args.insert(args.end(), c.begin(), c.end());
+    const Ran r = run(dir, args);
+    EXPECT_EQ(r.status, 1) << c[1] << " " << c[2] << ": " << r.err;
+    // One line, the books' failure: "notes.pdf: BooksFileError: missing.csv does not exist…".
+    EXPECT_NE(r.err.find("BooksFileError: " + c[1]), std::string::npos) << c[2] << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(slurp(dir.path / "out.xlsx"), old) << c[2];
+  }
+}
+
 }  // namespace
 }  // namespace form26as
