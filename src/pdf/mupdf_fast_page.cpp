@@ -62,9 +62,12 @@ void show_path(fz_context* ctx, pdf_processor* proc, bool close, bool fill, bool
   fz_path* path = s.path;
   s.path = nullptr;
   s.path = fz_new_path(ctx);
+  if (proc->hidden > 0) fill = stroke = false;
+  // Kept in memory: fz_try's setjmp may otherwise leave them stale in registers.
+  fz_var(fill);
+  fz_var(stroke);
   fz_try(ctx) {
     if (close) fz_closepath(ctx, path);
-    if (proc->hidden > 0) fill = stroke = false;
     FastGState& g = top(s);
     Collector& c = *s.collector;
     if (fill) {
