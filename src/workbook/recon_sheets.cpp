@@ -3,20 +3,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "workbook/columns.h"
 #include "workbook/table.h"
 #include "workbook/view_sheets.h"
 
 namespace form26as {
 namespace {
-
-// A column: its header, whether it is written as text whatever it holds, and its value in a row.
-// Headers and values come from one list, so they cannot drift apart.
-template <class Row>
-struct Column {
-  std::string header;
-  bool text = false;
-  std::function<Value(const Row&)> value;
-};
 
 Value money(Paise paise) {
   return Value(rupees(paise));
@@ -72,20 +64,6 @@ const std::vector<Column<LineOutcome>>& line_columns() {
   return COLUMNS;
 }
 
-template <class Row>
-std::vector<std::string> headers_of(const std::vector<Column<Row>>& columns) {
-  std::vector<std::string> headers;
-  for (const Column<Row>& c : columns) headers.push_back(c.header);
-  return headers;
-}
-
-template <class Row>
-std::vector<bool> text_columns(const std::vector<Column<Row>>& columns) {
-  std::vector<bool> text;
-  for (const Column<Row>& c : columns) text.push_back(c.text);
-  return text;
-}
-
 constexpr int HEADER_ROW = 2;
 
 // Writes rows as one table on a new sheet of book, in batches as they are finished.
@@ -103,9 +81,7 @@ void write_view(XlsxBook& book, const std::string& name, const std::string& titl
       [&stream](Sheet& s, int through_row) { write_rows(stream, s, through_row); }, std::nullopt,
       text_columns(columns));
   for (const Row& row : rows) {
-    std::vector<Value>& values = next_row_values(table);
-    for (std::size_t j = 0; j < columns.size(); ++j) values[j] = columns[j].value(row);
-    add_row(table);
+    add_column_row(table, columns, row);
   }
   TableResult t = finish_table(table);
   autosize(sheet, t.widths);

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "workbook/columns.h"
+
 namespace form26as {
 
 std::string year_words(std::optional<int> fy_start) {
@@ -11,15 +13,6 @@ std::string year_words(std::optional<int> fy_start) {
 }
 
 namespace {
-
-// A column of a view: its header, whether it is written as text whatever it holds, and its value
-// in a row. The headers and the values come from the same list, so they cannot drift apart.
-template <class Row>
-struct Column {
-  std::string header;
-  bool text = false;
-  std::function<Value(const Row&)> value;
-};
 
 // The deposited columns of a split: a column per quarter slot (QUARTER_HEADERS), in Quarter order.
 template <class Row>
@@ -70,27 +63,6 @@ const std::vector<Column<QuarterRow>>& quarter_columns() {
   return COLUMNS;
 }
 
-template <class Row>
-std::vector<std::string> headers_of(const std::vector<Column<Row>>& columns) {
-  std::vector<std::string> headers;
-  for (const Column<Row>& c : columns) headers.push_back(c.header);
-  return headers;
-}
-
-template <class Row>
-std::vector<bool> text_columns(const std::vector<Column<Row>>& columns) {
-  std::vector<bool> text;
-  for (const Column<Row>& c : columns) text.push_back(c.text);
-  return text;
-}
-
-template <class Row>
-void add_view_row(TableWriter& table, const std::vector<Column<Row>>& columns, const Row& row) {
-  std::vector<Value>& values = next_row_values(table);
-  for (std::size_t j = 0; j < columns.size(); ++j) values[j] = columns[j].value(row);
-  add_row(table);
-}
-
 constexpr int HEADER_ROW = 2;
 
 // The filter over the header and data rows, set before any batch of rows goes out, then the title
@@ -130,7 +102,7 @@ Sheet section_sheet(const std::vector<SectionRow>& rows, std::optional<int> fy_s
       sheet,
       "BY SECTION  |  credit parts by section, deposits by quarter of " + year_words(fy_start),
       section_headers(), rows.size(), text_columns(section_columns()), {});
-  for (const SectionRow& r : rows) add_view_row(table, section_columns(), r);
+  for (const SectionRow& r : rows) add_column_row(table, section_columns(), r);
   finish_view(table);
   return sheet;
 }
@@ -145,7 +117,7 @@ TableWriter start_quarter_sheet(Sheet& sheet, std::size_t count, std::optional<i
 }
 
 void add_party_quarters(TableWriter& table, const PartSpec& part, const PartyQuarters& p) {
-  add_view_row(table, quarter_columns(), QuarterRow{&part, &p});
+  add_column_row(table, quarter_columns(), QuarterRow{&part, &p});
 }
 
 void finish_quarter_sheet(TableWriter& table) {

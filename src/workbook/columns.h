@@ -1,0 +1,49 @@
+// A sheet's columns as one list: each column's header, whether it is written as text whatever it
+// holds, and its value in a row. Headers and values come from the same list, so they cannot drift
+// apart. Nothing here throws but std::bad_alloc and what a column's value throws.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "statement/types.h"
+#include "workbook/table.h"
+
+namespace form26as {
+
+template <class Row>
+struct Column {
+  std::string header;
+  bool text = false;
+  std::function<Value(const Row&)> value;
+};
+
+// The headers of columns, in order.
+template <class Row>
+std::vector<std::string> headers_of(const std::vector<Column<Row>>& columns) {
+  std::vector<std::string> headers;
+  headers.reserve(columns.size());
+  for (const Column<Row>& c : columns) headers.push_back(c.header);
+  return headers;
+}
+
+// Which of columns are written as text, in order (the table writer's text_only).
+template <class Row>
+std::vector<bool> text_columns(const std::vector<Column<Row>>& columns) {
+  std::vector<bool> text;
+  text.reserve(columns.size());
+  for (const Column<Row>& c : columns) text.push_back(c.text);
+  return text;
+}
+
+// Adds row to table, a value per column.
+template <class Row>
+void add_column_row(TableWriter& table, const std::vector<Column<Row>>& columns, const Row& row) {
+  std::vector<Value>& values = next_row_values(table);
+  for (std::size_t j = 0; j < columns.size(); ++j) values[j] = columns[j].value(row);
+  add_row(table);
+}
+
+}  // namespace form26as
