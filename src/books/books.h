@@ -97,7 +97,7 @@ struct BadColumnNames : std::runtime_error {
 // header texts trimmed. Throws BadColumnNames for an empty text or item, an item without '=', an
 // unknown role, a role without header text, or a role named twice. A header text cannot itself
 // hold a comma.
-std::vector<ColumnName> parse_column_names(std::string_view spec);
+std::vector<ColumnName> parse_column_names(std::string_view text);
 
 // Reads the books file at path whole. The format is found by content, whatever the extension: a
 // zip is an XLSX (its first visible sheet, or options.sheet compared exactly then ignoring case),

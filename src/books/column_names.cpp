@@ -8,17 +8,17 @@
 
 namespace form26as {
 
-std::vector<ColumnName> parse_column_names(std::string_view spec) {
+std::vector<ColumnName> parse_column_names(std::string_view text) {
   static constexpr std::string_view ROLES = "tan, party, date, section, tds, debit, credit, amount";
   std::vector<ColumnName> names;
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t comma = spec.find(',', start);
-    if (comma == std::string_view::npos) comma = spec.size();
-    const std::string_view item = trim(spec.substr(start, comma - start));
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    const std::string_view item = trim(text.substr(start, comma - start));
     start = comma + 1;
     if (item.empty()) {
-      if (comma == spec.size() && !names.empty()) break;  // a trailing comma
+      if (comma == text.size() && !names.empty()) break;  // a trailing comma
       throw BadColumnNames(
           "a column naming is empty. Write role=Header text pairs separated by commas, e.g. "
           "\"tds=TDS Recd,date=Doc Date\".");

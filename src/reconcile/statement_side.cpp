@@ -96,7 +96,7 @@ StatementSide start_statement_side(const Layout& layout, std::optional<int> fy_s
 
 void add_statement_line(StatementSide& side, std::size_t part, const Record& txn) {
   if (part >= side.columns.size() || !is_credit(side.layout->parts[part])) return;
-  const PartSpec& spec = side.layout->parts[part];
+  const PartSpec& entry = side.layout->parts[part];
   const ColumnWords& words = *side.layout->words;
   FigureColumns& columns = side.columns[part];
   const TransactionFigures figures = transaction_figures(columns, txn, words, side.fy_start);
@@ -108,7 +108,7 @@ void add_statement_line(StatementSide& side, std::size_t part, const Record& txn
     line.tan = text_of(&txn.party->tan_pan);
     line.name = text_of(&txn.party->name);
     party_sr = txn.party->sr;
-  } else if (is_flat(spec)) {
+  } else if (is_flat(entry)) {
     const PartyLine own = party_line(txn, words);
     line.tan = text_of(&own.tan_pan);
     line.name = text_of(&own.name);
@@ -126,7 +126,7 @@ void add_statement_line(StatementSide& side, std::size_t part, const Record& txn
   line.status = figures.status;
 
   const std::string sr = txn.entries.empty() ? std::string() : text_of(&txn.entries[0].second);
-  line.source = sheet_name(spec);
+  line.source = sheet_name(entry);
   if (!party_sr.empty()) line.source += ", party " + party_sr;
   line.source += ", Sr. No. " + sr;
   line.part = part;
