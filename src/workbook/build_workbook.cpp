@@ -1,5 +1,6 @@
 #include "workbook/build_workbook.h"
 
+#include <atomic>
 #include <future>
 #include <optional>
 
@@ -28,10 +29,11 @@ struct Cleanup {
 };
 
 // Second reading of a part: its sheet, written in batches of rows as its transactions come.
-void write_part_sheet(XlsxBook& book, const Layout& layout, const PartSource& source,
-                      const PartTally& tally, const PartColumns& columns) {
+void write_part_sheet(XlsxBook& book, lxw_worksheet* ws, const Layout& layout,
+                      const PartSource& source, const PartTally& tally,
+                      const PartColumns& columns) {
   const PartSpec& part = *tally.part;
-  SheetStream stream = start_sheet(book, add_sheet(book, sheet_name(part)));
+  SheetStream stream = start_sheet(book, ws);
   RecordReader reader = read_records(source, layout, part);
   auto next = [&]() -> const Record& {
     Made made = next_record(reader);
@@ -69,30 +71,47 @@ struct StreamedSheet {
   }
 };
 
-// Third reading, of the nested parts' parties: the Consolidated sheet and, from the same reading
-// of the credit parts, the By Quarter sheet of each party's own transactions by quarter; between
-// them the By Section sheet, from the sums the tally gathered. Each sheet only when it has rows.
-void write_party_sheets(XlsxBook& book, const PartSource& source, const Tally& tally,
-                        const ViewTally& views) {
-  const Layout& layout = *tally.layout;
-  std::size_t parties = 0, credit_parties = 0;
+// The party sheets a statement has, added in their order before any is written: Consolidated
+// when the nested parts have parties, By Section when the tally has sections, By Quarter when the
+// credit parts have parties.
+struct PartySheets {
+  std::size_t parties = 0;         // of the nested parts
+  std::size_t credit_parties = 0;  // of the nested credit parts
+  std::optional<StreamedSheet> consolidated, quarters;
+  lxw_worksheet* sections = nullptr;
+  std::vector<SectionRow> section_rows;
+};
+
+PartySheets add_party_sheets(XlsxBook& book, const Tally& tally, const ViewTally& views) {
+  PartySheets sheets;
   for (const PartTally& part : tally.parts) {
-    parties += is_nested(part) ? part.parties : 0;
-    credit_parties += is_credit_nested(part) ? part.parties : 0;
+    sheets.parties += is_nested(part) ? part.parties : 0;
+    sheets.credit_parties += is_credit_nested(part) ? part.parties : 0;
   }
-  // The library writes the sheets in the order they are added; each is filled in its own time.
   auto streamed = [&book](const std::string& name) {
     return StreamedSheet{start_sheet(book, add_sheet(book, name)), make_sheet(name)};
   };
-  std::optional<StreamedSheet> consolidated, quarters;
-  if (parties > 0) consolidated.emplace(streamed("Consolidated"));
-  const std::vector<SectionRow> sections = section_rows(views);
-  if (!sections.empty()) {
-    Sheet sheet = section_sheet(sections, views.fy_start);
+  if (sheets.parties > 0) sheets.consolidated.emplace(streamed("Consolidated"));
+  sheets.section_rows = section_rows(views);
+  if (!sheets.section_rows.empty()) sheets.sections = add_sheet(book, "By Section");
+  if (sheets.credit_parties > 0) sheets.quarters.emplace(streamed("By Quarter"));
+  return sheets;
+}
+
+// Third reading, of the nested parts' parties: the Consolidated sheet and, from the same reading
+// of the credit parts, the By Quarter sheet of each party's own transactions by quarter; between
+// them the By Section sheet, from the sums the tally gathered.
+void write_party_sheets(XlsxBook& book, PartySheets& sheets, const PartSource& source,
+                        const Tally& tally, const ViewTally& views) {
+  const Layout& layout = *tally.layout;
+  const std::size_t parties = sheets.parties, credit_parties = sheets.credit_parties;
+  std::optional<StreamedSheet>& consolidated = sheets.consolidated;
+  std::optional<StreamedSheet>& quarters = sheets.quarters;
+  if (sheets.sections) {
+    Sheet sheet = section_sheet(sheets.section_rows, views.fy_start);
     sheet.gridlines = true;
-    write_sheet(book, add_sheet(book, "By Section"), std::move(sheet));
+    write_sheet(book, sheets.sections, std::move(sheet));
   }
-  if (credit_parties > 0) quarters.emplace(streamed("By Quarter"));
   if (!consolidated) return;
 
   ConsolidatedTable cons = start_consolidated(consolidated->sheet, parties, tally.credit_rows,
@@ -167,28 +186,54 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
         if (side) add_statement_line(*side, k, txn);
       });
 
-  // The matching needs nothing but the statement's side, whole once the parts are tallied, and
-  // the books: it runs on a second thread while the part and party sheets are written.
-  std::future<Reconciliation> matching;
-  if (recon) {
-    matching = std::async(std::launch::async | std::launch::deferred, [&side, &recon] {
-      static const std::vector<MapEntry> NO_MAP;
-      return reconcile(std::move(*side), *recon->books, recon->map ? *recon->map : NO_MAP,
-                       recon->tolerance);
-    });
-  }
+  // Every sheet is added now, in its order, so that the reconciliation's sheets can be written on
+  // a second thread beside the part and party sheets: the matching needs nothing but the
+  // statement's side, whole once the parts are tallied, and the books.
+  std::vector<lxw_worksheet*> part_sheets(tally.parts.size(), nullptr);
   for (std::size_t k = 0; k < tally.parts.size(); ++k) {
     if (tally.parts[k].transactions > 0)
-      write_part_sheet(book, layout, source, tally.parts[k], columns[k]);
+      part_sheets[k] = add_sheet(book, sheet_name(*tally.parts[k].part));
   }
-  write_party_sheets(book, source, tally, views);
+  PartySheets party_sheets = add_party_sheets(book, tally, views);
+  std::atomic<bool> stop = false;
+  std::promise<void> own_sheets_done;
+  std::future<Reconciliation> matching;
+  if (recon) {
+    const ReconSheets recon_sheets = add_recon_sheets(book);
+    matching = std::async(
+        std::launch::async, [&, recon_sheets, done = own_sheets_done.get_future().share()] {
+          static const std::vector<MapEntry> NO_MAP;
+          Reconciliation r = reconcile(std::move(*side), *recon->books,
+                                       recon->map ? *recon->map : NO_MAP, recon->tolerance);
+          write_recon_sheets(book, recon_sheets, r, views.fy_start, done, &stop);
+          return r;
+        });
+  }
+  {
+    // However this thread leaves its sheets, the second one is told: stopped on a failure, and
+    // free to make formats of its own once this thread is done with the library.
+    struct Done {
+      std::atomic<bool>& stop;
+      std::promise<void>& done;
+      bool ok = false;
+      ~Done() {
+        if (!ok) stop = true;
+        done.set_value();
+      }
+    } done{stop, own_sheets_done};
+    for (std::size_t k = 0; k < tally.parts.size(); ++k) {
+      if (part_sheets[k])
+        write_part_sheet(book, part_sheets[k], layout, source, tally.parts[k], columns[k]);
+    }
+    write_party_sheets(book, party_sheets, source, tally, views);
+    done.ok = true;
+  }
   std::vector<StatusTotal> status = status_totals(views, legend);
 
   Checks checks = statement_checks(document, tally);
   std::optional<Reconciliation> reconciliation;
   if (recon) {
     reconciliation = matching.get();
-    write_recon_sheets(book, *reconciliation, views.fy_start);
     merge_checks(checks, reconciliation->checks);
   }
   Sheet index =

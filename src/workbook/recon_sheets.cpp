@@ -1,5 +1,6 @@
 #include "workbook/recon_sheets.h"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -66,20 +67,16 @@ const std::vector<Column<LineOutcome>>& line_columns() {
 
 constexpr int HEADER_ROW = 2;
 
-// Writes rows as one table on a new sheet of book, in batches as they are finished.
+// Lays rows out as one table on sheet, handing each finished batch to rows_done.
 template <class Row>
-void write_view(XlsxBook& book, const std::string& name, const std::string& title,
-                const std::vector<Column<Row>>& columns, const std::vector<Row>& rows) {
-  SheetStream stream = start_sheet(book, add_sheet(book, name));
-  Sheet sheet = make_sheet(name);
+void fill_view(Sheet& sheet, const std::string& title, const std::vector<Column<Row>>& columns,
+               const std::vector<Row>& rows, RowsDone rows_done) {
   const std::vector<std::string> headers = headers_of(columns);
   // The filter goes out with the first batch of rows, so it is set before any.
   set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(rows.size()),
                           static_cast<int>(headers.size())});
-  TableWriter table = start_table(
-      sheet, HEADER_ROW - 1, headers, rows.size(), title,
-      [&stream](Sheet& s, int through_row) { write_rows(stream, s, through_row); }, std::nullopt,
-      text_columns(columns));
+  TableWriter table = start_table(sheet, HEADER_ROW - 1, headers, rows.size(), title,
+                                  std::move(rows_done), std::nullopt, text_columns(columns));
   for (const Row& row : rows) {
     add_column_row(table, columns, row);
   }
@@ -88,8 +85,38 @@ void write_view(XlsxBook& book, const std::string& name, const std::string& titl
   freeze_panes(sheet, t.header_row + 1, 1);
   sheet.print.repeat_rows = RepeatRows{HEADER_ROW - 1, HEADER_ROW};
   sheet.gridlines = true;
+}
+
+// Writes rows as one table into an added sheet, in batches as they are finished.
+template <class Row>
+void write_view(SheetStream&& stream, const std::string& name, const std::string& title,
+                const std::vector<Column<Row>>& columns, const std::vector<Row>& rows,
+                const std::atomic<bool>* stop) {
+  Sheet sheet = make_sheet(name);
+  fill_view(sheet, title, columns, rows, [&stream, stop](Sheet& s, int through_row) {
+    if (stop && stop->load(std::memory_order_relaxed)) throw ReconSheetsStopped{};
+    write_rows(stream, s, through_row);
+  });
   finish_sheet(stream, std::move(sheet));
 }
+
+// Gives the formats of every style a table of these columns takes (a table of one row has them
+// all: the title, the header, a text and an amount cell, and the TOTAL row's) their place now.
+template <class Row>
+void prepare_view(XlsxBook& book, const std::vector<Column<Row>>& columns) {
+  Sheet sheet = make_sheet("sample");
+  fill_view(sheet, "title", columns, std::vector<Row>(1), {});
+  prepare_formats(book, sheet);
+}
+
+std::string deductors_title(std::optional<int> fy_start) {
+  return "RECONCILIATION  |  the statement's credit beside the books, by deductor and quarter of " +
+         year_words(fy_start);
+}
+
+const char* const LINES_TITLE =
+    "RECONCILIATION LINES  |  every line of the statement's credit parts and of the books, with "
+    "its result";
 
 }  // namespace
 
@@ -120,17 +147,27 @@ std::string quarter_text(Quarter quarter) {
   return q < 4 ? "Q" + std::to_string(q + 1) : std::string(QUARTER_HEADERS[QUARTER_SLOTS - 1]);
 }
 
+ReconSheets add_recon_sheets(XlsxBook& book) {
+  ReconSheets sheets{add_sheet(book, "Reconciliation"), add_sheet(book, "Reconciliation Lines")};
+  prepare_view(book, deductor_columns());
+  prepare_view(book, line_columns());
+  return sheets;
+}
+
+void write_recon_sheets(XlsxBook& book, const ReconSheets& sheets, const Reconciliation& recon,
+                        std::optional<int> fy_start, const std::shared_future<void>& others_done,
+                        const std::atomic<bool>* stop) {
+  auto stream = [&](lxw_worksheet* ws) {
+    return others_done.valid() ? side_stream(book, ws, others_done) : start_sheet(book, ws);
+  };
+  write_view(stream(sheets.deductors), "Reconciliation", deductors_title(fy_start),
+             deductor_columns(), recon.deductors, stop);
+  write_view(stream(sheets.lines), "Reconciliation Lines", LINES_TITLE, line_columns(), recon.lines,
+             stop);
+}
+
 void write_recon_sheets(XlsxBook& book, const Reconciliation& recon, std::optional<int> fy_start) {
-  write_view(book, "Reconciliation",
-             "RECONCILIATION  |  the statement's credit beside the books, by deductor and quarter "
-             "of " +
-                 year_words(fy_start),
-             deductor_columns(), recon.deductors);
-  write_view(
-      book, "Reconciliation Lines",
-      "RECONCILIATION LINES  |  every line of the statement's credit parts and of the books, "
-      "with its result",
-      line_columns(), recon.lines);
+  write_recon_sheets(book, add_recon_sheets(book), recon, fy_start);
 }
 
 }  // namespace form26as

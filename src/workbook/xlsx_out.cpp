@@ -62,6 +62,18 @@ lxw_format* make_format(XlsxBook& book, const Style& style) {
   return f;
 }
 
+// The format of a style for a sheet being written. A sheet written beside the book's own thread
+// takes a prepared format, or waits until that thread is done with the library before it makes
+// one: making a format, and its first use, change the library's shared style list.
+lxw_format* format_for(SheetStream& stream, const Style& style) {
+  XlsxBook& book = *stream.book;
+  if (stream.others_done.valid()) {
+    if (auto it = book.prepared.find(style); it != book.prepared.end()) return it->second;
+    stream.others_done.wait();
+  }
+  return make_format(book, style);
+}
+
 bool is_hex(char ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
@@ -263,6 +275,32 @@ SheetStream start_sheet(XlsxBook& book, lxw_worksheet* worksheet) {
   return stream;
 }
 
+void prepare_formats(XlsxBook& book, const Sheet& sheet) {
+  // The library gives a format its place in the style list when a cell first uses it, and only
+  // remembers it on a format unlike all before; a format like an earlier one (the plain format is
+  // like the default) is looked up in the shared list on every use. Both are done here, once, so
+  // a second thread afterwards only reads the index kept on the format.
+  auto fix = [](lxw_format* f) { f->xf_index = lxw_format_get_xf_index(f); };
+  fix(book.plain);
+  for (const auto& row : sheet.rows) {
+    for (const SheetCell& cell : row) {
+      if (!cell.exists || cell.style == 0) continue;
+      const Style& style = sheet.styles[cell.style];
+      if (book.prepared.count(style)) continue;
+      lxw_format* f = make_format(book, style);
+      fix(f);
+      book.prepared.emplace(style, f);
+    }
+  }
+}
+
+SheetStream side_stream(XlsxBook& book, lxw_worksheet* worksheet,
+                        std::shared_future<void> others_done) {
+  SheetStream stream = start_sheet(book, worksheet);
+  stream.others_done = std::move(others_done);
+  return stream;
+}
+
 void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   XlsxBook& book = *stream.book;
   lxw_worksheet* ws = stream.worksheet;
@@ -271,7 +309,7 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
     stream.formats.resize(sheet.styles.size(), nullptr);
   auto format_of = [&](std::uint32_t id) -> lxw_format* {
     if (id == 0) return nullptr;
-    if (!stream.formats[id]) stream.formats[id] = make_format(book, sheet.styles[id]);
+    if (!stream.formats[id]) stream.formats[id] = format_for(stream, sheet.styles[id]);
     return stream.formats[id];
   };
 

@@ -6,6 +6,7 @@
 
 #include <xlsxwriter.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct XlsxBook {
   std::string file;    // the file the library writes
   std::string target;  // the path named in messages
   std::map<Style, lxw_format*> formats;
+  // The formats made by prepare_formats, with their place in the style list fixed: the only ones
+  // a sheet written beside another may take before the other is done.
+  std::map<Style, lxw_format*> prepared;
   lxw_format* plain = nullptr;          // a format without any attribute
   std::unique_ptr<std::string> tmpdir;  // where the library keeps its temporary files
   std::shared_ptr<FileRecord> record = std::make_shared<FileRecord>();  // their failed writes
@@ -49,10 +53,30 @@ struct SheetStream {
   std::vector<lxw_format*> formats;  // by style index of the sheet, made on first use
   int next_row = 1;                  // the first row not yet written
   bool filter_set = false;           // the sheet's filter went out with the first rows
+  // Set for a sheet written on a second thread while the book's own thread writes other sheets
+  // (side_stream): ready once that thread is done with the library.
+  std::shared_future<void> others_done;
 };
 
 // Starts writing into an added sheet.
 SheetStream start_sheet(XlsxBook& book, lxw_worksheet* worksheet);
+
+// Makes the formats of every style that a cell of sheet ends with, in the order of its rows and
+// columns, and fixes their place in the workbook's style list now, with the plain format's. A
+// sheet written on a second thread is then given only these while the book's own thread goes on
+// with other sheets, so that the two never change the library's shared style list at once, and
+// the list comes out in the same order every time. Call it on the book's own thread, before the
+// second thread starts. Throws WorkbookError when the library cannot make a format.
+void prepare_formats(XlsxBook& book, const Sheet& sheet);
+
+// Starts writing into an added sheet on a second thread, while the book's own thread writes
+// other sheets until others_done is ready. Nothing but the cells, rows and settings of this sheet
+// may go to the library from the second thread (sheets are added, and the book closed, on the
+// book's own thread). A style without a prepared format waits for others_done before its format
+// is made, so a style that prepare_formats missed costs time, never a race; the book's own
+// thread must make others_done ready however it leaves its sheets, failure included.
+SheetStream side_stream(XlsxBook& book, lxw_worksheet* worksheet,
+                        std::shared_future<void> others_done);
 
 // Writes the sheet's rows up to through_row (heights, merges, cells) and empties them in the model.
 // A filter must be in the model before the first call.
