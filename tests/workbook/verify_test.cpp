@@ -6,6 +6,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -107,6 +109,46 @@ TEST(PackedParts, EveryXmlEntryOfTheZipWasCheckedWhilePacked) {
   ASSERT_GE(fd, 0);
   EXPECT_NO_THROW(verify_book(fd, "p.xlsx", dir.path.string(), packed));
   ::close(fd);
+}
+
+// The general purpose flags and the method of every entry, from the zip's central directory.
+std::vector<std::pair<std::uint16_t, std::uint16_t>> entry_flags(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(zip[at]) |
+                                      static_cast<unsigned char>(zip[at + 1]) << 8);
+  };
+  auto u32 = [&](std::size_t at) {
+    return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
+  };
+  const std::size_t end = zip.rfind(std::string("PK\5\6", 4));
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> flags;
+  if (end == std::string::npos || end + 22 > zip.size()) return flags;
+  std::size_t at = u32(end + 16);
+  for (std::uint16_t i = 0; i < u16(end + 10) && at + 46 <= zip.size(); ++i) {
+    if (zip.compare(at, 4, std::string("PK\1\2", 4)) != 0) break;
+    flags.push_back({u16(at + 8), u16(at + 10)});
+    at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+  }
+  return flags;
+}
+
+// The library would pack at zlib's default level: every part of ours is deflated fast, which
+// minizip records in bits 1-2 of each entry's flags (10: fast), so the faster level is in use.
+TEST(PackedParts, EveryPartIsDeflatedAtTheFastLevel) {
+  ScratchDir dir;
+  Sheet sheet = make_sheet("T");
+  set_value(sheet, 1, 1, std::string("text"));
+  XlsxBook book = open_book(dir.file("f.xlsx"), "f.xlsx");
+  write_sheet(book, add_sheet(book, "T"), std::move(sheet));
+  close_book(book);
+  const auto flags = entry_flags(dir.file("f.xlsx"));
+  ASSERT_GT(flags.size(), 5u);
+  for (const auto& [flag, method] : flags) {
+    EXPECT_EQ(method, Z_DEFLATED);
+    EXPECT_EQ(flag & 6, 4) << "flags " << flag;
+  }
 }
 
 // A zip of one sheet part, written with libzip.
