@@ -151,6 +151,63 @@ TEST(SaveOnAFullDisk, AFailedWriteAnywhereKeepsTheOldWorkbookAndLeavesNothing) {
   EXPECT_GT(saved, 0);
 }
 
+// With books, the reconciliation's sheets are written on a second thread beside the part sheets:
+// a write that fails there, or on the first thread while the second is still writing, fails the
+// run the same way, with the old workbook kept and nothing left behind.
+TEST(SaveOnAFullDisk, WithBooksAFailedWriteOnEitherThreadKeepsTheOldWorkbook) {
+  Folder s;
+  const fs::path pdf = s.path / "r.pdf";
+  form26as::gen::draw_statement(form26as::gen::reconcile_statement(), pdf.string());
+  // Enough books lines that the lines sheet is most of the workbook's bytes.
+  const fs::path books = s.path / "books.csv";
+  {
+    std::ofstream out(books);
+    out << "Date,Party,TAN,Section,TDS\n";
+    for (int i = 0; i < 6000; ++i)
+      out << (i % 28 + 1) << "-07-2024,Kaveri Software,BLRK04521E,192," << 100 + i % 97 << ".00\n";
+  }
+  const std::vector<std::string> args = {"--books", books.string(), pdf.string(), "-o"};
+  auto with_out = [&](const fs::path& out) {
+    std::vector<std::string> a = args;
+    a.push_back(out.string());
+    return a;
+  };
+  ASSERT_EQ(run_form26as(with_out(s.path / "good.xlsx"), s.path).status, 0);
+  const std::string good = read_bytes(s.path / "good.xlsx");
+
+  // The lines sheet's 3.5 MB of XML are kept twice while the file is packed: from 96 KB to 12 MB
+  // free, the write fails while the part sheets and the lines stream side by side, while the
+  // lines alone stream, while the zip is packed, and not at all.
+  constexpr long long DISK = 16 * 1024 * 1024;
+  int failed = 0, saved = 0;
+  for (long long free : {96LL << 10, 512LL << 10, 2LL << 20, 4LL << 20, 6LL << 20, 12LL << 20}) {
+    SCOPED_TRACE("free " + std::to_string(free));
+    SmallDisk disk(s.path / "disk", DISK);
+    if (!disk.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root)";
+    const fs::path out = disk.dir / "out.xlsx";
+    write_bytes(out, good);
+    fill_to(disk.dir / "filler", free);
+    const auto before = listing(disk.dir);
+    const Ran ran = run_form26as(with_out(out), s.path);
+    auto after = listing(disk.dir);
+    if (ran.status == 0) after["out.xlsx"] = before.at("out.xlsx");
+    EXPECT_EQ(after, before) << ran.err;
+    if (ran.status == 0) {
+      ++saved;
+      EXPECT_TRUE(form26as::xlsx::read_xlsx(out.string()).has("Reconciliation Lines"));
+    } else {
+      ++failed;
+      EXPECT_EQ(ran.status, 1) << ran.err;
+      const bool rows = ran.err.find("TemporaryFileError: ") != std::string::npos;
+      const bool book = ran.err.find("DiskFull: ") != std::string::npos;
+      EXPECT_TRUE(rows || book) << ran.err;
+      EXPECT_EQ(read_bytes(out), good);
+    }
+  }
+  EXPECT_GT(failed, 1);
+  EXPECT_GT(saved, 0);
+}
+
 }  // namespace
 
 namespace {
