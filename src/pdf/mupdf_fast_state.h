@@ -13,6 +13,8 @@ extern "C" {
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pdf/mupdf_collector.h"
@@ -103,6 +105,23 @@ void give_up(FastState& s) noexcept;
 // Ends the pending text object the way MuPDF's run processor sends it to a device (see
 // mupdf_fast_text.cpp); `hidden` is the processor's optional-content state.
 void flush_text(FastState& s, bool hidden) noexcept;
+
+// One element of a TJ array read by our own lexer: a string (`len` bytes at `offset` in the
+// array's bytes) or a number.
+struct TextPiece {
+  std::uint32_t offset = 0, len = 0;
+  float number = 0;
+  bool is_string = false;
+};
+
+// Shows a TJ array as the TJ operator does (mupdf_fast_text.cpp): each string's characters, each
+// number a move back by number/1000 of the font size. Gives up when no font is set, even for an
+// empty array. `bytes` holds the strings' bytes.
+void show_text_array(fz_context* ctx, FastState& s, const std::string& bytes,
+                     const TextPiece* pieces, std::size_t n);
+
+// Shows a string as Tj does.
+void show_text(fz_context* ctx, FastState& s, const unsigned char* bytes, std::size_t len);
 
 // Sets the graphics-state, path, colour, image and XObject operators of `proc`.
 void set_graphics_operators(pdf_processor* proc);

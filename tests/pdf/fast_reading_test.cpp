@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/pdf_bytes.h"
@@ -97,20 +98,34 @@ Outcome draw(Session& session, int index, Reading reading) {
   return o;
 }
 
-// Draws every page of the PDF both ways and expects the same drawings, or the same failures;
-// gives how the fast reads went.
-ReadingCounts expect_same_drawings(const std::string& pdf) {
-  SessionPtr device = open_session(pdf, nullptr);
+// Draws every page of the PDF with `reference` and with the fast read (our own interpreter
+// first) and expects the same drawings, or the same failures; gives the counts of both sessions.
+std::pair<ReadingCounts, ReadingCounts> compare(const std::string& pdf, Reading reference) {
+  SessionPtr one = open_session(pdf, nullptr);
   SessionPtr fast = open_session(pdf, nullptr);
-  const int pages = session_page_count(*device);
+  const int pages = session_page_count(*one);
   EXPECT_EQ(session_page_count(*fast), pages);
   for (int i = 0; i < pages; ++i) {
-    const Outcome a = draw(*device, i, Reading::device_only);
+    const Outcome a = draw(*one, i, reference);
     const Outcome b = draw(*fast, i, Reading::fast_first);
     EXPECT_EQ(a.failure, b.failure) << pdf << " page " << i + 1;
     EXPECT_EQ(difference(a.drawing, b.drawing), "") << pdf << " page " << i + 1;
   }
-  return reading_counts(*fast);
+  return {reading_counts(*one), reading_counts(*fast)};
+}
+
+// Draws every page of the PDF three ways (the device, the fast read with MuPDF's interpreter,
+// the fast read with our own) and expects the same drawings, or the same failures; gives how the
+// fast reads with our own interpreter went. Each comparison has sessions of its own: the device
+// keeps or drops a text object repeated at the same place depending on whether MuPDF happens to
+// reuse the freed text's memory, which what ran before in the process decides.
+ReadingCounts expect_same_drawings(const std::string& pdf) {
+  const ReadingCounts fast = compare(pdf, Reading::device_only).second;
+  const ReadingCounts interpreted = compare(pdf, Reading::interpreted_first).first;
+  // Our interpreter hands a page to MuPDF's, never to the device on its own.
+  EXPECT_EQ(fast.fast, interpreted.fast) << pdf;
+  EXPECT_EQ(interpreted.lexed, 0) << pdf;
+  return fast;
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
@@ -268,9 +283,11 @@ TEST(FastReading, EveryPresetDrawsTheSameBothWaysWithEveryRuleStyle) {
       const std::string pdf = (scratch().dir / (std::string(p.name) + ".pdf")).string();
       gen::draw_statement(p.make(), pdf, options);
       const ReadingCounts counts = expect_same_drawings(pdf);
-      // The generator's own pages are what the fast read is for: none may fall back.
+      // The generator's own pages are what the fast read is for: none may fall back, and our
+      // own interpreter must read every one.
       EXPECT_EQ(counts.fallen_back, 0) << p.name;
       EXPECT_GT(counts.fast, 0) << p.name;
+      EXPECT_EQ(counts.lexed, counts.fast) << p.name;
     }
   }
 }
@@ -287,8 +304,8 @@ TEST(FastReading, EveryProducerDrawsTheSameBothWays) {
     const std::string pdf = (scratch().dir / ("producer." + producer.name + ".pdf")).string();
     gen::produce(producer, statement, drawn, pdf);
     const ReadingCounts counts = expect_same_drawings(pdf);
-    std::cout << producer.name << ": " << counts.fast << " pages read fast, " << counts.fallen_back
-              << " through the device\n";
+    std::cout << producer.name << ": " << counts.fast << " pages read fast (" << counts.lexed
+              << " by our own interpreter), " << counts.fallen_back << " through the device\n";
   }
 }
 
