@@ -6,6 +6,7 @@
 // own q's, and tokens are counted in the cookie one by one.
 #include "pdf/mupdf_fast_interpret.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -503,41 +504,46 @@ LexedRun interpret(Run& r) {
   return LexedRun::finished;
 }
 
-// The contents decoded into one buffer, streams of an array joined as MuPDF joins them; null
-// when they come to more than MAX_LEXED_CONTENT bytes.
-fz_buffer* load_contents(fz_context* ctx, pdf_document* doc, pdf_obj* contents) {
+// Makes room for more contents in `content` (its whole size is room; it only grows, so that a
+// page reuses the room the pages before it made). False when it cannot.
+bool make_room(std::vector<unsigned char>& content) noexcept {
+  try {
+    content.resize(
+        std::min(MAX_LEXED_CONTENT, std::max<std::size_t>(64 << 10, 2 * content.size())));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Decodes the contents into x.content, streams of an array joined as MuPDF joins them; their
+// length, or -1 when they come to more than MAX_LEXED_CONTENT bytes or the room for them
+// cannot be had.
+std::ptrdiff_t load_contents(fz_context* ctx, pdf_document* doc, pdf_obj* contents,
+                             std::vector<unsigned char>& content) {
   fz_stream* stm = pdf_open_contents_stream(ctx, doc, contents);
-  fz_buffer* buf = nullptr;
+  std::size_t len = 0;
   int too_large = 0;
-  fz_var(buf);
+  fz_var(len);
   fz_var(too_large);
   fz_try(ctx) {
-    buf = fz_new_buffer(ctx, 64 << 10);
     for (;;) {
-      if (buf->len == buf->cap) {
-        if (buf->cap >= MAX_LEXED_CONTENT) {
-          too_large = 1;
-          break;
-        }
-        fz_grow_buffer(ctx, buf);
+      if (len == content.size() && (len == MAX_LEXED_CONTENT || !make_room(content))) {
+        too_large = 1;
+        break;
       }
-      const std::size_t n = fz_read(ctx, stm, buf->data + buf->len, buf->cap - buf->len);
+      const std::size_t n = fz_read(ctx, stm, content.data() + len, content.size() - len);
       if (n == 0) break;
-      buf->len += n;
+      len += n;
     }
   }
   fz_always(ctx) {
     fz_drop_stream(ctx, stm);
   }
   fz_catch(ctx) {
-    fz_drop_buffer(ctx, buf);
     fz_rethrow(ctx);
   }
-  if (too_large != 0) {
-    fz_drop_buffer(ctx, buf);
-    return nullptr;
-  }
-  return buf;
+  return too_large != 0 ? -1 : static_cast<std::ptrdiff_t>(len);
 }
 
 }  // namespace
@@ -545,20 +551,18 @@ fz_buffer* load_contents(fz_context* ctx, pdf_document* doc, pdf_obj* contents) 
 LexedRun run_lexed_contents(fz_context* ctx, pdf_processor* proc, pdf_document* doc, pdf_obj* rdb,
                             pdf_obj* contents, fz_cookie* cookie, LexScratch& x) {
   if (contents == nullptr) return LexedRun::finished;  // MuPDF runs nothing, not even the end
-  fz_buffer* data = nullptr;
   LexedRun result = LexedRun::unsupported;
-  fz_var(data);
   fz_var(result);
   fz_defer_reap_start(ctx);
   fz_try(ctx) {
-    data = load_contents(ctx, doc, contents);
-    if (data != nullptr) {
+    const std::ptrdiff_t len = load_contents(ctx, doc, contents, x.content);
+    if (len >= 0) {
       if (cookie != nullptr) {
         cookie->progress_max = -1;
         std::atomic_ref<int>(cookie->progress).store(0, std::memory_order_relaxed);
       }
-      x.lexer.p = data->data;
-      x.lexer.end = data->data + data->len;
+      x.lexer.p = x.content.data();
+      x.lexer.end = x.content.data() + len;
       x.lexer.out_of_memory = false;
       x.name.clear();
       Run r{ctx, proc, doc, rdb, cookie, x};
@@ -566,7 +570,6 @@ LexedRun run_lexed_contents(fz_context* ctx, pdf_processor* proc, pdf_document* 
     }
   }
   fz_always(ctx) {
-    fz_drop_buffer(ctx, data);
     fz_defer_reap_end(ctx);
   }
   fz_catch(ctx) {

@@ -22,6 +22,7 @@ namespace form26as::pdf {
 // The C++ side of one interpreted page, owned outside every fz_try so that MuPDF's error jump
 // never skips a destructor; reused from page to page.
 struct LexScratch {
+  std::vector<unsigned char> content;  // the decoded contents (room kept from page to page)
   Lexer lexer;
   std::string string;             // the last string operand (at most 256 bytes, as MuPDF keeps)
   std::string name, extra_name;   // the first name operand, and the last one after it
