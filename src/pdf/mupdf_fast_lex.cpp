@@ -74,8 +74,49 @@ float real_value(const char* scratch) {
   return negative ? -v : v;
 }
 
+// The common number, read in one pass: an optional minus, at most seven digits and at most one
+// point, then white space, a delimiter or the end. Its value is the one lex_number gives (a
+// quotient of exact floats, rounded once, as fz_strtof rounds it). False for anything else.
+bool plain_number(Lexer& lx, unsigned char first) {
+  const unsigned char* q = lx.p;
+  const bool negative = first == '-';
+  bool point = first == '.';
+  std::uint32_t m = 0;
+  int digits = 0, decimals = 0;
+  if (is(first, DIGIT)) {
+    m = first - '0';
+    digits = 1;
+  }
+  for (; q < lx.end; ++q) {
+    const unsigned char c = *q;
+    if (is(c, DIGIT)) {
+      if (++digits > 7) return false;
+      m = m * 10 + (c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (is(c, WHITE | DELIM)) {
+      break;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  if (point) {
+    const float v = static_cast<float>(m) / POW10[decimals];
+    lx.number = negative ? -v : v;
+  } else {
+    // An integer through an int, so "-0" is +0 as MuPDF makes it.
+    lx.number =
+        static_cast<float>(negative ? -static_cast<std::int32_t>(m) : static_cast<std::int32_t>(m));
+  }
+  lx.p = q;
+  return true;
+}
+
 // lex_number: `first` is '+', '-', '.' or a digit, already read.
 Token lex_number(Lexer& lx, unsigned char first) {
+  if (plain_number(lx, first)) return Token::number;
   char scratch[MAX_NUMBER + 1];
   int n = 0;
   scratch[n++] = static_cast<char>(first);
@@ -301,9 +342,25 @@ Token next(Lexer& lx) {
       case '8':
       case '9':
         return lex_number(lx, c);
-      default:
-        --lx.p;
+      default: {
+        // Operators are one to three printable characters: packed without copying them.
+        const unsigned char* word = lx.p - 1;
+        const unsigned char* q = lx.p;
+        while (q < lx.end && q - word < 4 && !is(*q, WHITE | DELIM) && *q != '#') ++q;
+        if (q - word < 4 && (q == lx.end || is(*q, WHITE | DELIM))) {
+          std::uint32_t key = 0;
+          for (const unsigned char* w = word; w < q; ++w) {
+            if (*w < ' ' || *w > '~') return Token::unsupported;
+            key |= static_cast<std::uint32_t>(*w) << (8 * (w - word));
+          }
+          lx.p = q;
+          if (key == op_key("R") || key == op_key("obj")) return Token::unsupported;
+          lx.key = key;
+          return Token::keyword;
+        }
+        lx.p = word;
         return lex_name(lx) ? keyword(lx) : Token::unsupported;
+      }
     }
   }
   return Token::end;
