@@ -23,6 +23,7 @@
 
 using namespace form26as;
 using namespace form26as::pdf;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,8 +138,10 @@ std::string write_file(const std::string& name, const std::string& bytes) {
 // A one-page PDF drawing `content`, with resources for every case below: fonts F1 (Helvetica),
 // T3 (Type 3) and F2 (TrueType without ToUnicode), a form Fm, graphics states Half (alpha 0.5),
 // Clear (alpha 0) and Mask (a soft mask), a tiling pattern P, an optional content group Off
-// that is switched off, and, with `annotated`, an annotation with an appearance.
-std::string one_page(const std::string& name, const std::string& content, bool annotated = false) {
+// that is switched off, and, with `annotated`, an annotation with an appearance. With `more`,
+// the page's contents are an array of two streams, `content` then `more`.
+std::string one_page(const std::string& name, const std::string& content, bool annotated = false,
+                     const std::string& more = "") {
   const auto stream = [](const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
            "\nendstream";
@@ -149,11 +152,12 @@ std::string one_page(const std::string& name, const std::string& content, bool a
           "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> "
           ">> >>",
           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-          "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> /XObject << /Fm 7 0 R >> "
-          "/ExtGState << /Half << /ca 0.5 /CA 0.5 >> /Clear << /ca 0 /CA 0 >> "
-          "/Mask << /SMask << /S /Luminosity /G 7 0 R >> >> >> "
-          "/Pattern << /P 8 0 R >> /Properties << /Off 9 0 R >> >>" +
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+              std::string(more.empty() ? "4 0 R" : "[4 0 R 13 0 R]") +
+              "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> /XObject << /Fm 7 0 R >> "
+              "/ExtGState << /Half << /ca 0.5 /CA 0.5 >> /Clear << /ca 0 /CA 0 >> "
+              "/Mask << /SMask << /S /Luminosity /G 7 0 R >> >> >> "
+              "/Pattern << /P 8 0 R >> /Properties << /Off 9 0 R >> >>" +
               std::string(annotated ? " /Annots [10 0 R]" : "") + " >>",
           stream("", content),
           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
@@ -170,6 +174,7 @@ std::string one_page(const std::string& name, const std::string& content, bool a
           "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /AP << /N 12 0 R >> >>",
           stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
           stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 0 100 100 re S"),
+          stream("", more),
       }));
 }
 
@@ -233,6 +238,66 @@ TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
     const ReadingCounts counts = expect_same_drawings(pdf);
     EXPECT_EQ(counts.fast, c.fast ? 1 : 0) << c.name;
     EXPECT_EQ(counts.fallen_back, c.fast ? 0 : 1) << c.name;
+  }
+}
+
+// Content-stream syntax at its corners, through our own interpreter (or, where it says so, left
+// to MuPDF's): every page must draw as MuPDF's interpreter and the device draw it, or fail as
+// they fail.
+TEST(FastReading, SyntaxCornersReadAsMuPdfReadsThem) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool lexed;  // whether our own interpreter settles the page
+    bool fast = true;
+    std::string more = "";  // a second content stream
+  };
+  const std::string text = "BT /F1 10 Tf 50 700 Td (Hello) Tj ET ";
+  const Case cases[] = {
+      {"numbers",
+       "BT /F1 10 Tf --50 +700 Td (a) Tj .5 -.5 Td (b) Tj 5. 0 Td (c) Tj 0.000-5684342 -10 Td "
+       "(d) Tj 3.1415926535 -7.25 Td (e) Tj 1234567.891 0 Td (f) Tj ET 10.5 20.25 100.125 -0 re "
+       "f 0 0 m 0.1 841.89 l S 12.345678901 30 m 300 30.0000001 l S",
+       true},
+      {"comments_and_white_space",
+       "q%comment\r1 0 0 1 5 5 cm%another\nBT\0/F1\t10\fTf 50 700 Td(x)Tj ET Q"s, true},
+      {"literal_strings",
+       "BT /F1 10 Tf 50 700 Td (a\\(b\\)c (nested (twice)) \\101\\102\\7\\0101 \\\nline"
+       "\\\r\nbreak) Tj (\\q\\t\\n) Tj ()Tj ET",
+       true},
+      {"hex_strings", "BT /F1 10 Tf 50 700 Td <48 65\n6c 6C\t6f> Tj <414> Tj <> Tj ET", true},
+      {"name_escapes", "BT /F#31 10 Tf 50 700 Td (escaped) Tj ET /Ha#6cf gs 0 0 9 9 re f", true},
+      {"text_arrays_and_quotes",
+       "BT /F1 10 Tf 12 TL 50 700 Td [(A) -120 (B) 50.5 <43> () -0 (D)] TJ (q) ' 2 1 (dq) \" "
+       "[] TJ [ ] TJ ET /F1 10 Tf [(outside) -300 (text)] TJ",
+       true},
+      {"marked_content",
+       "/Span << /MCID 0 /Alt (x) /K [1 2 /N [3]] /D << /E true /F null >> >> BDC " + text +
+           "EMC /P BMC EMC /X MP /X << /a 1 >> DP /OC /Off BDC " + text + "EMC",
+       true},
+      {"missing_and_extra_operands",
+       "1 2 3 4 5 6 7 8 10 20 m 300 20 l S 50 re f BT /F1 Tf 50 700 Td (no size) Tj /F1 10 Tf "
+       "(sized) Tj ET 0.5 g 1 2 rg 10 10 100 100 re f",
+       true},
+      {"unbalanced_states", "Q Q q 2 0 0 2 0 0 cm 0 0 10 10 re S q " + text, true},
+      {"dash_arrays", "[3 2] 0 d 10 10 m 200 10 l S [] 0 d 10 20 m 200 20 l S", true},
+      {"ends_at_endstream", text + "endstream 0 0 100 100 re f", true},
+      {"contents_array", "BT /F1 10 Tf 50 700 Td (sp", true, true, "lit) Tj 12 0 Td (x) Tj ET"},
+      {"number_across_streams", "0 0 m 10", true, true, "0 20 l S " + text},
+      // Left to MuPDF's interpreter, which reads them the same way it always has.
+      {"inline_image", text + "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID abcd EI Q",
+       false},
+      {"compatibility_section", "BX /F1 10 Tf unknown EX " + text, false},
+      {"long_string", "BT /F1 10 Tf 50 700 Td (" + std::string(300, 'x') + ") Tj ET", false},
+      {"keyword_in_text_array", "BT /F1 10 Tf 50 700 Td [(a) 5 Tw (b)] TJ ET", false, false},
+      {"operand_stack_overflow", repeat("1 ", 40) + "m " + text, false, false},
+      {"malformed_dictionary", "/Span << /MCID 1 2 /X >> BDC " + text + "EMC", false},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = one_page(std::string(c.name) + ".pdf", c.content, false, c.more);
+    const ReadingCounts counts = expect_same_drawings(pdf);
+    EXPECT_EQ(counts.fast, c.fast ? 1 : 0) << c.name;
+    EXPECT_EQ(counts.lexed, c.lexed ? 1 : 0) << c.name;
   }
 }
 
