@@ -201,12 +201,12 @@ LexedRun interpret(Run& r) {
     } else {
       step = operand(r, t);
     }
+    if (r.x.lexer.out_of_memory) {  // the tokenizer's answer was unsupported
+      out_of_memory(r);
+      return LexedRun::finished;
+    }
     if (step == Step::unsupported) return LexedRun::unsupported;
     if (step == Step::stop) break;
-  }
-  if (r.x.lexer.out_of_memory) {
-    out_of_memory(r);
-    return LexedRun::finished;
   }
   // pdf_process_end: the contents' own q's undone, then the end of the contents.
   while (r.gstate > 0) {
