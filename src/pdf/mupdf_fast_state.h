@@ -64,7 +64,13 @@ struct FastState {
   std::vector<FastGState> stack;        // never empty while the page runs
   fz_path* path = nullptr;              // the path being built
   bool clip = false;                    // W or W* seen: the next painting also clips
-  pdf_text_object_state tos{};          // text and line matrices (tos.text stays null)
+  // Text and line matrices (tos.text stays null); the identity before any BT, as MuPDF's run
+  // processor starts them, for text shown outside a text object.
+  pdf_text_object_state tos = [] {
+    pdf_text_object_state t{};
+    t.tm = t.tlm = fz_identity;
+    return t;
+  }();
   // The text object being gathered: whether one is open, its render mode, where its glyphs
   // start in the collector, its first item and whether it holds any item yet.
   bool in_text = false;

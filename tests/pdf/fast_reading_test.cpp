@@ -224,6 +224,7 @@ TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
        true},
       {"images_and_inline_images",
        text + "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID abcd EI Q", true},
+      {"text_before_any_text_object", "/F1 10 Tf 5 5 Td (before) Tj 0 0 m 9 9 l S " + text, true},
       {"repeated_text_object", text + text, false},
       {"form", text + "q 1 0 0 1 100 100 cm /Fm Do Q", false},
       {"pattern", "/Pattern cs /P scn 10 10 100 100 re f " + text, false},
