@@ -126,9 +126,6 @@ struct TextPiece {
 void show_text_array(fz_context* ctx, FastState& s, const std::string& bytes,
                      const TextPiece* pieces, std::size_t n);
 
-// Shows a string as Tj does.
-void show_text(fz_context* ctx, FastState& s, const unsigned char* bytes, std::size_t len);
-
 // Sets the graphics-state, path, colour, image and XObject operators of `proc`.
 void set_graphics_operators(pdf_processor* proc);
 

@@ -224,10 +224,6 @@ void show_text_array(fz_context* ctx, FastState& s, const std::string& bytes,
   }
 }
 
-void show_text(fz_context* ctx, FastState& s, const unsigned char* bytes, std::size_t len) {
-  show_string(ctx, s, bytes, len);
-}
-
 void flush_text(FastState& s, bool hidden) noexcept {
   if (!s.in_text) return;
   s.in_text = false;

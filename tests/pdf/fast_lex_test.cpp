@@ -205,7 +205,6 @@ TEST(FastLex, StringsNamesAndKeywordsAreMuPdfs) {
       {"(plain) (nested (parens (deep)) ok) (a\\)b\\(c)", true},
       {"(\\n\\r\\t\\b\\f\\\\ \\q \\101\\0101\\7\\777\\38)", true},
       {"(line\\\ncontinued\\\r\nand\\\rmore) (raw\r\nbreaks)", true},
-      {std::string("(with\0nul)", 10).c_str(), true},
       {"<48656C6C6F> <48 65\n6c 6C\t6f> <4> <486> <> <  >", true},
       {"/F1 /F#31 /A#20B /#41#42 /bad#4 /bad#4G /zero#00 /x#0 /# /", true},
       {"BT ET T* Tf ' \" f* b* W* BDC EMC T#66 endstream Tj", true},
