@@ -1,7 +1,8 @@
-// The operator-level read against the device, fed mutated PDFs (seeds: small statements and
-// pages that make the fast read fall back). Every page must give the same drawing both ways,
-// to the last bit, or fail the same way both ways; pages where the fast read falls back are
-// compared too (they must then be the device's own drawing).
+// The operator-level read against the device, fed mutated PDFs (seeds: small statements, pages
+// that make the fast read fall back, content streams at their syntax corners). Every page must
+// give the same drawing three ways (the device, the fast read with MuPDF's interpreter, the fast
+// read with our own), to the last bit, or fail the same way; pages where the fast read falls
+// back are compared too (they must then be the device's own drawing).
 #include <cstdint>
 #include <string>
 
@@ -49,22 +50,28 @@ bool same(const PageDrawing& a, const PageDrawing& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFile file(".pdf");
   file.write(data, size);
-  SessionPtr device, fast;
+  SessionPtr device, interpreted, fast;
   int pages = 0;
   try {
     device = open_session(file.path(), nullptr);
+    interpreted = open_session(file.path(), nullptr);
     fast = open_session(file.path(), nullptr);
     pages = session_page_count(*device);
-    if (session_page_count(*fast) != pages) fail("the two sessions count different pages");
+    if (session_page_count(*fast) != pages || session_page_count(*interpreted) != pages)
+      fail("the sessions count different pages");
   } catch (const PdfError&) {
     return 0;  // not a document both can read: nothing to compare
   }
   for (int i = 0; i < pages && i < MAX_PAGES; ++i) {
     const Outcome a = draw(*device, i, Reading::device_only);
     const Outcome b = draw(*fast, i, Reading::fast_first);
-    if (a.failure != b.failure)
-      fail(("page outcome differs: '" + a.failure + "' vs '" + b.failure + "'").c_str());
-    if (!same(a.drawing, b.drawing)) fail("page drawing differs between the two reads");
+    const Outcome c = draw(*interpreted, i, Reading::interpreted_first);
+    if (a.failure != b.failure || c.failure != b.failure)
+      fail(("page outcome differs: '" + a.failure + "' vs '" + b.failure + "' vs '" + c.failure +
+            "'")
+               .c_str());
+    if (!same(a.drawing, b.drawing)) fail("page drawing differs between the device and ours");
+    if (!same(c.drawing, b.drawing)) fail("page drawing differs between the interpreters");
   }
   return 0;
 }

@@ -244,7 +244,11 @@ void collect_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   if (text == c.last_text && same_item(text->head->items[0], c.last_first_item) &&
       same_matrix(ctm, c.last_ctm))
     return;  // the same text drawn again in another way
-  c.last_text = text;
+  // Held until the next text or the device's end: a text object freed and another made in its
+  // memory would otherwise pass for a repeat, and be dropped or kept as the allocator happens
+  // to hand memory out.
+  fz_drop_text(ctx, c.last_text);
+  c.last_text = fz_keep_text(ctx, text);
   c.last_first_item = text->head->items[0];
   c.last_ctm = ctm;
   for (const fz_text_span* span = text->head;
@@ -307,6 +311,12 @@ void dev_clip_image_mask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_r
   count_call(collector_of(dev));
 }
 
+void dev_drop(fz_context* ctx, fz_device* dev) {
+  Collector& c = collector_of(dev);
+  fz_drop_text(ctx, c.last_text);
+  c.last_text = nullptr;
+}
+
 }  // namespace
 
 fz_device* new_collector_device(fz_context* ctx, Collector* collector) {
@@ -324,6 +334,7 @@ fz_device* new_collector_device(fz_context* ctx, Collector* collector) {
   dev->super.fill_image = dev_fill_image;
   dev->super.fill_image_mask = dev_fill_image_mask;
   dev->super.clip_image_mask = dev_clip_image_mask;
+  dev->super.drop_device = dev_drop;
   dev->collector = collector;
   return &dev->super;
 }

@@ -27,7 +27,7 @@ struct Collector {
   PageBudget budget;  // its cookie is the one the page runs with
   // The text object seen last: text that is both filled and stroked (fake bold), or filled and
   // used as a clip, reaches the device twice and is collected once.
-  const fz_text* last_text = nullptr;
+  const fz_text* last_text = nullptr;  // held while the device lives
   fz_text_item last_first_item{};
   fz_matrix last_ctm = fz_identity;
 };

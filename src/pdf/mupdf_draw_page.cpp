@@ -20,10 +20,10 @@ namespace {
 // only when the fast read vouched for it, stayed within the budgets, and MuPDF reported nothing
 // while it ran: an error or a lost-content warning leaves the page to the device path, whose
 // own run decides (those reports stay counted, so a page that failed here fails there too).
-bool read_fast(Session& s, fz_page* page, Collector& fast) {
+bool read_fast(Session& s, fz_page* page, Collector& fast, FastReader reader, bool* lexed) {
   const Reports before = s.reports;
   s.watchdog.watch(&fast.budget.cookie, &fast.budget.watchdog_fired);
-  const bool read = fast_read_page(s.ctx, page, fast);
+  const bool read = fast_read_page(s.ctx, page, fast, reader, lexed);
   s.watchdog.unwatch();
   take_tokens(fast.budget);
   return read && !fast.out_of_memory && !fast.budget.too_much && !fast.budget.too_many_tokens &&
@@ -53,9 +53,10 @@ int try_run_device(fz_context* ctx, fz_page* page, Collector* collector) {
 
 // Draws page `index` into the collector; page_object is its object number when the page map is
 // loaded, else 0. With `fast`, the page is first read from its operators into *fast
-// (mupdf_fast_page.h); *vouched tells whether that read stands, else the device path runs.
+// (mupdf_fast_page.h) by `reader`; *vouched tells whether that read stands, else the device path
+// runs, and *lexed whether our own interpreter settled it.
 int try_run_page(Session& s, int index, int page_object, Collector* collector, Collector* fast,
-                 bool* vouched) {
+                 FastReader reader, bool* vouched, bool* lexed) {
   fz_context* ctx = s.ctx;
   pdf_obj* held = nullptr;
   int refs_before = 0;
@@ -73,7 +74,7 @@ int try_run_page(Session& s, int index, int page_object, Collector* collector, C
   fz_catch(ctx) {
     failed = 1;
   }
-  if (failed == 0 && fast != nullptr) *vouched = read_fast(s, page, *fast);
+  if (failed == 0 && fast != nullptr) *vouched = read_fast(s, page, *fast, reader, lexed);
   if (failed == 0 && !*vouched) {
     s.watchdog.watch(&collector->budget.cookie, &collector->budget.watchdog_fired);
     failed = try_run_device(ctx, page, collector);
@@ -89,18 +90,21 @@ int try_run_page(Session& s, int index, int page_object, Collector* collector, C
 PageDrawing draw_page(Session& s, int index, Reading reading) {
   Collector collector;
   Collector fast;
-  bool vouched = false;
-  const bool try_fast =
-      reading == Reading::fast_first || (reading == Reading::automatic && fast_reading_default());
+  bool vouched = false, lexed = false;
+  const bool try_fast = reading == Reading::fast_first || reading == Reading::interpreted_first ||
+                        (reading == Reading::automatic && fast_reading_default());
+  const FastReader reader =
+      reading == Reading::interpreted_first ? FastReader::mupdf : FastReader::ours;
   (try_fast ? fast : collector).drawing = std::move(s.spare);  // empty, with room
   s.spare = PageDrawing{};
   const Reports before = s.reports;
   const int page_object = index >= 0 && static_cast<std::size_t>(index) < s.page_objects.size()
                               ? s.page_objects[static_cast<std::size_t>(index)]
                               : 0;
-  const int failed =
-      try_run_page(s, index, page_object, &collector, try_fast ? &fast : nullptr, &vouched);
+  const int failed = try_run_page(s, index, page_object, &collector, try_fast ? &fast : nullptr,
+                                  reader, &vouched, &lexed);
   if (try_fast) ++(vouched ? s.pages_read_fast : s.pages_fallen_back);
+  if (vouched && lexed) ++s.pages_lexed;
   if (s.clear_every == 0) s.clear_every = clearing_interval(s.ctx, s.doc);
   if (++s.pages_since_clear >= s.clear_every) {
     s.pages_since_clear = 0;
@@ -137,7 +141,7 @@ void recycle_drawing(Session& s, PageDrawing&& drawing) noexcept {
 }
 
 ReadingCounts reading_counts(const Session& s) {
-  return {s.pages_read_fast, s.pages_fallen_back};
+  return {s.pages_read_fast, s.pages_fallen_back, s.pages_lexed};
 }
 
 }  // namespace form26as::pdf

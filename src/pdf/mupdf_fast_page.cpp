@@ -108,6 +108,7 @@ void op_w(fz_context*, pdf_processor* proc, float) {
 void op_int(fz_context*, pdf_processor* proc, int) {
   flush(proc);
 }
+// The dash array is not read: our own interpreter (mupdf_fast_operators.cpp) passes none.
 void op_d(fz_context*, pdf_processor* proc, pdf_obj*, float) {
   flush(proc);
 }

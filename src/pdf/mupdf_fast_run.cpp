@@ -1,10 +1,15 @@
 // Running one page through the operator-level processor: the page's own set-up as MuPDF 1.21's
 // pdf_run_page_contents does it (its transform, default colour spaces, resources and contents),
 // the first graphics state as pdf_init_gstate makes it, and a clean finish or a fall back.
+// The contents are run by our own interpreter (mupdf_fast_interpret.h) first. Where it cannot
+// repeat MuPDF's interpreter exactly (inline images, shadings, odd syntax...), the page is read
+// again from scratch with MuPDF's interpreter driving the same processor, so that such pages
+// keep the fast read; only what the processor itself cannot vouch for goes to the device.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "pdf/mupdf_fast_interpret.h"
 #include "pdf/mupdf_fast_page.h"
 #include "pdf/mupdf_fast_state.h"
 
@@ -26,9 +31,10 @@ void release_all(fz_context* ctx, FastState& s) noexcept {
   s.path = nullptr;
 }
 
-// Runs the page's contents; 0 when the run finished, else 1 (a MuPDF error, already reported
-// through the session's callbacks).
-int run_contents(fz_context* ctx, pdf_page* page, FastState& s) {
+// Runs the page's contents, by our own interpreter when `lexer` is given, else by MuPDF's; 0
+// when the run finished, 1 on a MuPDF error (already reported through the session's callbacks),
+// 2 when our interpreter left the page to MuPDF's.
+int run_contents(fz_context* ctx, pdf_page* page, FastState& s, LexScratch* lexer) {
   pdf_processor* proc = nullptr;
   fz_default_colorspaces* default_cs = nullptr;
   int failed = 0;
@@ -55,7 +61,12 @@ int run_contents(fz_context* ctx, pdf_page* page, FastState& s) {
     proc->usage = "View";
     set_graphics_operators(proc);
     set_text_operators(proc);
-    pdf_process_contents(ctx, proc, page->doc, resources, contents, &s.collector->budget.cookie);
+    fz_cookie* cookie = &s.collector->budget.cookie;
+    if (lexer == nullptr)
+      pdf_process_contents(ctx, proc, page->doc, resources, contents, cookie);
+    else if (run_lexed_contents(ctx, proc, page->doc, resources, contents, cookie, *lexer) ==
+             LexedRun::unsupported)
+      failed = 2;
     pdf_close_processor(ctx, proc);
   }
   fz_always(ctx) {
@@ -66,6 +77,26 @@ int run_contents(fz_context* ctx, pdf_page* page, FastState& s) {
     failed = 1;
   }
   return failed;
+}
+
+// One read of the page's contents into `collector`, by our own interpreter when `lexer` is
+// given; as run_contents answers, with `vouched` telling whether the drawing stands.
+int read_contents(fz_context* ctx, pdf_page* page, Collector& collector, LexScratch* lexer,
+                  bool* vouched) {
+  *vouched = false;
+  FastState s;
+  s.collector = &collector;
+  try {
+    s.stack.emplace_back();
+    s.stack.reserve(16);
+  } catch (...) {
+    collector.out_of_memory = true;
+    return 1;
+  }
+  const int run = run_contents(ctx, page, s, lexer);
+  release_all(ctx, s);
+  *vouched = run == 0 && !s.fall_back && !collector.out_of_memory;
+  return run;
 }
 
 }  // namespace
@@ -83,23 +114,26 @@ bool fast_reading_default() {
   return fast;
 }
 
-bool fast_read_page(fz_context* ctx, fz_page* page, Collector& collector) {
+bool fast_read_page(fz_context* ctx, fz_page* page, Collector& collector, FastReader reader,
+                    bool* lexed) {
+  *lexed = false;
   pdf_page* pdf = pdf_page_from_fz_page(ctx, page);
   if (pdf == nullptr) return false;
   // Annotations and widgets are drawn from their appearance streams after the contents.
   if (pdf_first_annot(ctx, pdf) != nullptr || pdf_first_widget(ctx, pdf) != nullptr) return false;
-  FastState s;
-  s.collector = &collector;
-  try {
-    s.stack.emplace_back();
-    s.stack.reserve(16);
-  } catch (...) {
-    collector.out_of_memory = true;
-    return false;
+  bool vouched = false;
+  if (reader == FastReader::ours) {
+    thread_local LexScratch scratch;  // its buffers kept from page to page
+    if (read_contents(ctx, pdf, collector, &scratch, &vouched) != 2) {
+      *lexed = true;
+      return vouched;
+    }
+    // Nothing of that run is kept: the page is read again from the start.
+    collector.drawing.glyphs.clear();
+    collector.drawing.rulings.clear();
   }
-  const int failed = run_contents(ctx, pdf, s);
-  release_all(ctx, s);
-  return failed == 0 && !s.fall_back && !collector.out_of_memory;
+  read_contents(ctx, pdf, collector, nullptr, &vouched);
+  return vouched;
 }
 
 }  // namespace form26as::pdf

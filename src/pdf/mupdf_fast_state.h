@@ -13,6 +13,8 @@ extern "C" {
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pdf/mupdf_collector.h"
@@ -62,7 +64,13 @@ struct FastState {
   std::vector<FastGState> stack;        // never empty while the page runs
   fz_path* path = nullptr;              // the path being built
   bool clip = false;                    // W or W* seen: the next painting also clips
-  pdf_text_object_state tos{};          // text and line matrices (tos.text stays null)
+  // Text and line matrices (tos.text stays null); the identity before any BT, as MuPDF's run
+  // processor starts them, for text shown outside a text object.
+  pdf_text_object_state tos = [] {
+    pdf_text_object_state t{};
+    t.tm = t.tlm = fz_identity;
+    return t;
+  }();
   // The text object being gathered: whether one is open, its render mode, where its glyphs
   // start in the collector, its first item and whether it holds any item yet.
   bool in_text = false;
@@ -103,6 +111,20 @@ void give_up(FastState& s) noexcept;
 // Ends the pending text object the way MuPDF's run processor sends it to a device (see
 // mupdf_fast_text.cpp); `hidden` is the processor's optional-content state.
 void flush_text(FastState& s, bool hidden) noexcept;
+
+// One element of a TJ array read by our own lexer: a string (`len` bytes at `offset` in the
+// array's bytes) or a number.
+struct TextPiece {
+  std::uint32_t offset = 0, len = 0;
+  float number = 0;
+  bool is_string = false;
+};
+
+// Shows a TJ array as the TJ operator does (mupdf_fast_text.cpp): each string's characters, each
+// number a move back by number/1000 of the font size. Gives up when no font is set, even for an
+// empty array. `bytes` holds the strings' bytes.
+void show_text_array(fz_context* ctx, FastState& s, const std::string& bytes,
+                     const TextPiece* pieces, std::size_t n);
 
 // Sets the graphics-state, path, colour, image and XObject operators of `proc`.
 void set_graphics_operators(pdf_processor* proc);

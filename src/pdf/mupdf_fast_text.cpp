@@ -123,6 +123,11 @@ void show_string(fz_context* ctx, FastState& s, const unsigned char* buf, std::s
   }
 }
 
+// A number in a TJ array: a move back by number/1000 of the font size.
+void show_adjustment(FastState& s, float number) {
+  show_space(s, -number * top(s).text.size * 0.001f);
+}
+
 void op_BT(fz_context*, pdf_processor* proc) {
   FastState& s = fast_state(proc);
   s.tos.tm = fz_identity;
@@ -181,7 +186,7 @@ void op_TJ(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
         show_string(ctx, s, reinterpret_cast<const unsigned char*>(pdf_to_str_buf(ctx, item)),
                     pdf_to_str_len(ctx, item));
       else
-        show_space(s, -pdf_to_real(ctx, item) * top(s).text.size * 0.001f);
+        show_adjustment(s, pdf_to_real(ctx, item));
     }
   } else if (pdf_is_string(ctx, array)) {
     show_string(ctx, s, reinterpret_cast<const unsigned char*>(pdf_to_str_buf(ctx, array)),
@@ -206,6 +211,18 @@ void op_dquote(fz_context* ctx, pdf_processor* proc, float aw, float ac, char* s
 }
 
 }  // namespace
+
+void show_text_array(fz_context* ctx, FastState& s, const std::string& bytes,
+                     const TextPiece* pieces, std::size_t n) {
+  if (top(s).text.font == nullptr) return give_up(s);
+  const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < n && !s.fall_back; ++i) {
+    if (pieces[i].is_string)
+      show_string(ctx, s, base + pieces[i].offset, pieces[i].len);
+    else
+      show_adjustment(s, pieces[i].number);
+  }
+}
 
 void flush_text(FastState& s, bool hidden) noexcept {
   if (!s.in_text) return;

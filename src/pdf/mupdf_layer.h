@@ -31,8 +31,10 @@ int session_page_count(Session& session);
 
 // How a page is drawn: from its operators first, falling back to MuPDF's device for a page the
 // operator-level read cannot vouch for (fast_first), through the device alone (device_only), or
-// as fast_reading_default() says (automatic). Both give the same drawing.
-enum class Reading { automatic, fast_first, device_only };
+// as fast_reading_default() says (automatic). All give the same drawing. fast_first runs the
+// contents through our own interpreter, and through MuPDF's where ours leaves a page to it;
+// interpreted_first always uses MuPDF's (for comparisons).
+enum class Reading { automatic, fast_first, interpreted_first, device_only };
 
 // Draws page `index` (0-based) and collects its rulings and glyphs, in points from the page's
 // top-left with rotation and crop box applied. Throws DamagedPdf when the page cannot be read or
@@ -45,9 +47,10 @@ PageDrawing draw_page(Session& session, int index, Reading reading = Reading::au
 // statement page needs are let go, so memory stays flat. Never throws.
 void recycle_drawing(Session& session, PageDrawing&& drawing) noexcept;
 
-// Pages of the session read from their operators, and pages that fell back to the device.
+// Pages of the session read from their operators (`lexed` of them by our own interpreter, the
+// rest by MuPDF's), and pages that fell back to the device.
 struct ReadingCounts {
-  int fast = 0, fallen_back = 0;
+  int fast = 0, fallen_back = 0, lexed = 0;
 };
 ReadingCounts reading_counts(const Session& session);
 

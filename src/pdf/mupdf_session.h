@@ -43,6 +43,7 @@ struct Session {
   PageDrawing spare;          // emptied buffers of a drawn page, for the next (recycle_drawing)
   int pages_read_fast = 0;    // pages whose operator-level read stood (mupdf_fast_page.h)
   int pages_fallen_back = 0;  // pages that read through the device after trying that
+  int pages_lexed = 0;        // of pages_read_fast, those our own interpreter ran
 };
 
 // Whether the document's structure had to be rebuilt, as reported or as MuPDF records it.

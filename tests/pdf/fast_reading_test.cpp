@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/pdf_bytes.h"
@@ -22,6 +23,7 @@
 
 using namespace form26as;
 using namespace form26as::pdf;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,20 +99,34 @@ Outcome draw(Session& session, int index, Reading reading) {
   return o;
 }
 
-// Draws every page of the PDF both ways and expects the same drawings, or the same failures;
-// gives how the fast reads went.
-ReadingCounts expect_same_drawings(const std::string& pdf) {
-  SessionPtr device = open_session(pdf, nullptr);
+// Draws every page of the PDF with `reference` and with the fast read (our own interpreter
+// first) and expects the same drawings, or the same failures; gives the counts of both sessions.
+std::pair<ReadingCounts, ReadingCounts> compare(const std::string& pdf, Reading reference) {
+  SessionPtr one = open_session(pdf, nullptr);
   SessionPtr fast = open_session(pdf, nullptr);
-  const int pages = session_page_count(*device);
+  const int pages = session_page_count(*one);
   EXPECT_EQ(session_page_count(*fast), pages);
   for (int i = 0; i < pages; ++i) {
-    const Outcome a = draw(*device, i, Reading::device_only);
+    const Outcome a = draw(*one, i, reference);
     const Outcome b = draw(*fast, i, Reading::fast_first);
     EXPECT_EQ(a.failure, b.failure) << pdf << " page " << i + 1;
     EXPECT_EQ(difference(a.drawing, b.drawing), "") << pdf << " page " << i + 1;
   }
-  return reading_counts(*fast);
+  return {reading_counts(*one), reading_counts(*fast)};
+}
+
+// Draws every page of the PDF three ways (the device, the fast read with MuPDF's interpreter,
+// the fast read with our own) and expects the same drawings, or the same failures; gives how the
+// fast reads with our own interpreter went. Each comparison has sessions of its own: the device
+// keeps or drops a text object repeated at the same place depending on whether MuPDF happens to
+// reuse the freed text's memory, which what ran before in the process decides.
+ReadingCounts expect_same_drawings(const std::string& pdf) {
+  const ReadingCounts fast = compare(pdf, Reading::device_only).second;
+  const ReadingCounts interpreted = compare(pdf, Reading::interpreted_first).first;
+  // Our interpreter hands a page to MuPDF's, never to the device on its own.
+  EXPECT_EQ(fast.fast, interpreted.fast) << pdf;
+  EXPECT_EQ(interpreted.lexed, 0) << pdf;
+  return fast;
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
@@ -122,8 +138,10 @@ std::string write_file(const std::string& name, const std::string& bytes) {
 // A one-page PDF drawing `content`, with resources for every case below: fonts F1 (Helvetica),
 // T3 (Type 3) and F2 (TrueType without ToUnicode), a form Fm, graphics states Half (alpha 0.5),
 // Clear (alpha 0) and Mask (a soft mask), a tiling pattern P, an optional content group Off
-// that is switched off, and, with `annotated`, an annotation with an appearance.
-std::string one_page(const std::string& name, const std::string& content, bool annotated = false) {
+// that is switched off, and, with `annotated`, an annotation with an appearance. With `more`,
+// the page's contents are an array of two streams, `content` then `more`.
+std::string one_page(const std::string& name, const std::string& content, bool annotated = false,
+                     const std::string& more = "") {
   const auto stream = [](const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
            "\nendstream";
@@ -134,11 +152,12 @@ std::string one_page(const std::string& name, const std::string& content, bool a
           "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> "
           ">> >>",
           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-          "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> /XObject << /Fm 7 0 R >> "
-          "/ExtGState << /Half << /ca 0.5 /CA 0.5 >> /Clear << /ca 0 /CA 0 >> "
-          "/Mask << /SMask << /S /Luminosity /G 7 0 R >> >> >> "
-          "/Pattern << /P 8 0 R >> /Properties << /Off 9 0 R >> >>" +
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+              std::string(more.empty() ? "4 0 R" : "[4 0 R 13 0 R]") +
+              "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> /XObject << /Fm 7 0 R >> "
+              "/ExtGState << /Half << /ca 0.5 /CA 0.5 >> /Clear << /ca 0 /CA 0 >> "
+              "/Mask << /SMask << /S /Luminosity /G 7 0 R >> >> >> "
+              "/Pattern << /P 8 0 R >> /Properties << /Off 9 0 R >> >>" +
               std::string(annotated ? " /Annots [10 0 R]" : "") + " >>",
           stream("", content),
           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
@@ -155,6 +174,7 @@ std::string one_page(const std::string& name, const std::string& content, bool a
           "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /AP << /N 12 0 R >> >>",
           stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
           stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 0 100 100 re S"),
+          stream("", more),
       }));
 }
 
@@ -204,6 +224,7 @@ TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
        true},
       {"images_and_inline_images",
        text + "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID abcd EI Q", true},
+      {"text_before_any_text_object", "/F1 10 Tf 5 5 Td (before) Tj 0 0 m 9 9 l S " + text, true},
       {"repeated_text_object", text + text, false},
       {"form", text + "q 1 0 0 1 100 100 cm /Fm Do Q", false},
       {"pattern", "/Pattern cs /P scn 10 10 100 100 re f " + text, false},
@@ -218,6 +239,66 @@ TEST(FastReading, HandWrittenPagesDrawTheSameAndFallBackWhereTheyMust) {
     const ReadingCounts counts = expect_same_drawings(pdf);
     EXPECT_EQ(counts.fast, c.fast ? 1 : 0) << c.name;
     EXPECT_EQ(counts.fallen_back, c.fast ? 0 : 1) << c.name;
+  }
+}
+
+// Content-stream syntax at its corners, through our own interpreter (or, where it says so, left
+// to MuPDF's): every page must draw as MuPDF's interpreter and the device draw it, or fail as
+// they fail.
+TEST(FastReading, SyntaxCornersReadAsMuPdfReadsThem) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool lexed;  // whether our own interpreter settles the page
+    bool fast = true;
+    std::string more = "";  // a second content stream
+  };
+  const std::string text = "BT /F1 10 Tf 50 700 Td (Hello) Tj ET ";
+  const Case cases[] = {
+      {"numbers",
+       "BT /F1 10 Tf --50 +700 Td (a) Tj .5 -.5 Td (b) Tj 5. 0 Td (c) Tj 0.000-5684342 -10 Td "
+       "(d) Tj 3.1415926535 -7.25 Td (e) Tj 1234567.891 0 Td (f) Tj ET 10.5 20.25 100.125 -0 re "
+       "f 0 0 m 0.1 841.89 l S 12.345678901 30 m 300 30.0000001 l S",
+       true},
+      {"comments_and_white_space",
+       "q%comment\r1 0 0 1 5 5 cm%another\nBT\0/F1\t10\fTf 50 700 Td(x)Tj ET Q"s, true},
+      {"literal_strings",
+       "BT /F1 10 Tf 50 700 Td (a\\(b\\)c (nested (twice)) \\101\\102\\7\\0101 \\\nline"
+       "\\\r\nbreak) Tj (\\q\\t\\n) Tj ()Tj ET",
+       true},
+      {"hex_strings", "BT /F1 10 Tf 50 700 Td <48 65\n6c 6C\t6f> Tj <414> Tj <> Tj ET", true},
+      {"name_escapes", "BT /F#31 10 Tf 50 700 Td (escaped) Tj ET /Ha#6cf gs 0 0 9 9 re f", true},
+      {"text_arrays_and_quotes",
+       "BT /F1 10 Tf 12 TL 50 700 Td [(A) -120 (B) 50.5 <43> () -0 (D)] TJ (q) ' 2 1 (dq) \" "
+       "[] TJ [ ] TJ ET /F1 10 Tf [(outside) -300 (text)] TJ",
+       true},
+      {"marked_content",
+       "/Span << /MCID 0 /Alt (x) /K [1 2 /N [3]] /D << /E true /F null >> >> BDC " + text +
+           "EMC /P BMC EMC /X MP /X << /a 1 >> DP /OC /Off BDC " + text + "EMC",
+       true},
+      {"missing_and_extra_operands",
+       "1 2 3 4 5 6 7 8 10 20 m 300 20 l S 50 re f BT /F1 Tf 50 700 Td (no size) Tj /F1 10 Tf "
+       "(sized) Tj ET 0.5 g 1 2 rg 10 10 100 100 re f",
+       true},
+      {"unbalanced_states", "Q Q q 2 0 0 2 0 0 cm 0 0 10 10 re S q " + text, true},
+      {"dash_arrays", "[3 2] 0 d 10 10 m 200 10 l S [] 0 d 10 20 m 200 20 l S", true},
+      {"ends_at_endstream", text + "endstream 0 0 100 100 re f", true},
+      {"contents_array", "BT /F1 10 Tf 50 700 Td (sp", true, true, "lit) Tj 12 0 Td (x) Tj ET"},
+      {"number_across_streams", "0 0 m 10", true, true, "0 20 l S " + text},
+      // Left to MuPDF's interpreter, which reads them the same way it always has.
+      {"inline_image", text + "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID abcd EI Q",
+       false},
+      {"compatibility_section", "BX /F1 10 Tf unknown EX " + text, false},
+      {"long_string", "BT /F1 10 Tf 50 700 Td (" + std::string(300, 'x') + ") Tj ET", false},
+      {"keyword_in_text_array", "BT /F1 10 Tf 50 700 Td [(a) 5 Tw (b)] TJ ET", false, false},
+      {"operand_stack_overflow", repeat("1 ", 40) + "m " + text, false, false},
+      {"malformed_dictionary", "/Span << /MCID 1 2 /X >> BDC " + text + "EMC", false},
+  };
+  for (const Case& c : cases) {
+    const std::string pdf = one_page(std::string(c.name) + ".pdf", c.content, false, c.more);
+    const ReadingCounts counts = expect_same_drawings(pdf);
+    EXPECT_EQ(counts.fast, c.fast ? 1 : 0) << c.name;
+    EXPECT_EQ(counts.lexed, c.lexed ? 1 : 0) << c.name;
   }
 }
 
@@ -268,9 +349,11 @@ TEST(FastReading, EveryPresetDrawsTheSameBothWaysWithEveryRuleStyle) {
       const std::string pdf = (scratch().dir / (std::string(p.name) + ".pdf")).string();
       gen::draw_statement(p.make(), pdf, options);
       const ReadingCounts counts = expect_same_drawings(pdf);
-      // The generator's own pages are what the fast read is for: none may fall back.
+      // The generator's own pages are what the fast read is for: none may fall back, and our
+      // own interpreter must read every one.
       EXPECT_EQ(counts.fallen_back, 0) << p.name;
       EXPECT_GT(counts.fast, 0) << p.name;
+      EXPECT_EQ(counts.lexed, counts.fast) << p.name;
     }
   }
 }
@@ -287,8 +370,8 @@ TEST(FastReading, EveryProducerDrawsTheSameBothWays) {
     const std::string pdf = (scratch().dir / ("producer." + producer.name + ".pdf")).string();
     gen::produce(producer, statement, drawn, pdf);
     const ReadingCounts counts = expect_same_drawings(pdf);
-    std::cout << producer.name << ": " << counts.fast << " pages read fast, " << counts.fallen_back
-              << " through the device\n";
+    std::cout << producer.name << ": " << counts.fast << " pages read fast (" << counts.lexed
+              << " by our own interpreter), " << counts.fallen_back << " through the device\n";
   }
 }
 
