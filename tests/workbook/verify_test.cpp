@@ -35,7 +35,7 @@ TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherItIsWellFormed) {
     std::string name;
     std::vector<std::string> pieces;  // fed in turn; "|restart|" starts the part again
     std::string whole;                // the bytes that count
-    bool well_formed;
+    bool vouched;
   };
   const std::vector<Case> cases = {
       {"whole", {good}, good, true},
@@ -69,8 +69,8 @@ TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherItIsWellFormed) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(done[i].size, cases[i].whole.size());
     EXPECT_EQ(done[i].crc, crc_of(cases[i].whole));
-    EXPECT_EQ(done[i].well_formed, cases[i].well_formed) << done[i].fault;
-    EXPECT_EQ(done[i].fault.empty(), cases[i].well_formed);
+    EXPECT_EQ(done[i].vouched, cases[i].vouched) << done[i].why_not;
+    EXPECT_EQ(done[i].why_not.empty(), cases[i].vouched);
   }
   checker.feed(parts[0], "late", 4);  // after finish: ignored, never blocks
 }
@@ -89,7 +89,7 @@ TEST(PackedParts, EveryXmlEntryOfTheZipWasCheckedWhilePacked) {
   const std::vector<CheckedPart> packed = close_book(book);
   std::multiset<std::pair<std::uint64_t, std::uint32_t>> good;
   for (const CheckedPart& part : packed) {
-    EXPECT_TRUE(part.well_formed) << part.fault;
+    EXPECT_TRUE(part.vouched) << part.why_not;
     good.insert({part.size, part.crc});
   }
   int error = 0;
