@@ -235,7 +235,10 @@ const Byte* start_tag(XmlScan& scan, const Byte* p, const Byte* end) {
   if (q == name) return stop(scan, "a tag without a name");
   const auto length = static_cast<std::size_t>(q - name);
   if (length > MAX_NAME) return stop(scan, "a long name");
-  std::array<std::string_view, MAX_ATTRIBUTES> attributes;
+  // The tag's attribute names so far, left uninitialised: zeroing them cost a third of the
+  // tag's time.
+  const Byte* names[MAX_ATTRIBUTES];
+  std::size_t lengths[MAX_ATTRIBUTES];
   std::size_t count = 0;
   for (;;) {
     const Byte* after_space = spaces(q, end);
@@ -262,13 +265,15 @@ const Byte* start_tag(XmlScan& scan, const Byte* p, const Byte* end) {
     q = name_end(attribute, end);
     if (q == end) return nullptr;
     if (q == attribute || !spaced) return stop(scan, "a malformed tag");
-    const std::string_view this_name(reinterpret_cast<const char*>(attribute),
-                                     static_cast<std::size_t>(q - attribute));
+    const auto this_length = static_cast<std::size_t>(q - attribute);
     if (count == MAX_ATTRIBUTES) return stop(scan, "many attributes in a tag");
     for (std::size_t i = 0; i < count; ++i) {
-      if (attributes[i] == this_name) return stop(scan, "an attribute twice in a tag");
+      if (lengths[i] == this_length && std::memcmp(names[i], attribute, this_length) == 0) {
+        return stop(scan, "an attribute twice in a tag");
+      }
     }
-    attributes[count++] = this_name;
+    names[count] = attribute;
+    lengths[count++] = this_length;
     q = spaces(q, end);
     if (q == end) return nullptr;
     if (*q != '=') return stop(scan, "a malformed attribute");
@@ -280,6 +285,15 @@ const Byte* start_tag(XmlScan& scan, const Byte* p, const Byte* end) {
   }
 }
 
+// Whether open is the name from name to its end. Names are short: a loop beats memcmp's call.
+bool same_name(std::string_view open, const Byte* name, const Byte* end) {
+  if (open.size() != static_cast<std::size_t>(end - name)) return false;
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    if (static_cast<Byte>(open[i]) != name[i]) return false;
+  }
+  return true;
+}
+
 // An end tag at p (p[0..1] == "</").
 const Byte* end_tag(XmlScan& scan, const Byte* p, const Byte* end) {
   const Byte* name = p + 2;
@@ -289,9 +303,7 @@ const Byte* end_tag(XmlScan& scan, const Byte* p, const Byte* end) {
   if (close == end) return nullptr;
   if (q == name || *close != '>') return stop(scan, "a malformed end tag");
   if (scan.open.empty()) return stop(scan, "an end tag with no element open");
-  const std::string_view open = std::string_view(scan.open_names).substr(scan.open.back());
-  if (open !=
-      std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name))) {
+  if (!same_name(std::string_view(scan.open_names).substr(scan.open.back()), name, q)) {
     return stop(scan, "an end tag that does not match its start tag");
   }
   scan.open_names.resize(scan.open.back());
