@@ -30,7 +30,7 @@ std::uint32_t crc_of(const std::string& text) {
       crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
 }
 
-TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherItIsWellFormed) {
+TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherTheScanVouchesForIt) {
   const std::string good = "<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; u</b><c/></a>";
   struct Case {
     std::string name;
