@@ -1,15 +1,16 @@
 #include "workbook/xml_scan.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string_view>
+
+#include "workbook/xml_tokens.h"
 
 namespace form26as {
 
 namespace {
 
-using Byte = unsigned char;
+using namespace xml;
 
 // A tag (or reference, or character) left unfinished at the end of a piece is kept until the
 // next piece finishes it; one longer than this is not vouched for, so memory stays bounded.
@@ -19,184 +20,6 @@ constexpr std::size_t MAX_DEPTH = 256;
 constexpr std::size_t MAX_ATTRIBUTES = 32;
 
 enum Place : std::uint8_t { before_root = 0, in_root = 1, after_root = 2 };
-
-// Byte classes. PLAIN_TEXT: a byte that needs no look in element text (tab, line feed, carriage
-// return and printable ASCII but '<', '&' and ']'); PLAIN_VALUE: the same in an attribute
-// value, where ']' is plain and both quotes end the run; NAME_START and NAME: ASCII name bytes.
-constexpr Byte PLAIN_TEXT = 1, PLAIN_VALUE = 2, NAME_START = 4, NAME = 8, SPACE = 16;
-
-constexpr std::array<Byte, 256> make_classes() {
-  std::array<Byte, 256> c{};
-  for (int b = 0x20; b < 0x80; ++b) c[b] = PLAIN_TEXT | PLAIN_VALUE;
-  for (int b : {'\t', '\n', '\r'}) c[b] = PLAIN_TEXT | PLAIN_VALUE | SPACE;
-  c[' '] |= SPACE;
-  c['<'] = 0;
-  c['&'] = 0;
-  c[']'] = PLAIN_VALUE;
-  c['"'] = PLAIN_TEXT;
-  c['\''] = PLAIN_TEXT;
-  for (int b = 'a'; b <= 'z'; ++b) c[b] |= NAME_START | NAME;
-  for (int b = 'A'; b <= 'Z'; ++b) c[b] |= NAME_START | NAME;
-  for (int b : {'_', ':'}) c[b] |= NAME_START | NAME;
-  for (int b = '0'; b <= '9'; ++b) c[b] |= NAME;
-  for (int b : {'.', '-'}) c[b] |= NAME;
-  return c;
-}
-constexpr std::array<Byte, 256> CLASSES = make_classes();
-
-inline bool is(Byte b, Byte cls) {
-  return (CLASSES[b] & cls) != 0;
-}
-
-// Skips the bytes of class cls from p, eight at a time while it can.
-inline const Byte* skip(const Byte* p, const Byte* end, Byte cls) {
-  while (end - p >= 8 && (CLASSES[p[0]] & CLASSES[p[1]] & CLASSES[p[2]] & CLASSES[p[3]] &
-                          CLASSES[p[4]] & CLASSES[p[5]] & CLASSES[p[6]] & CLASSES[p[7]] & cls)) {
-    p += 8;
-  }
-  while (p < end && is(*p, cls)) ++p;
-  return p;
-}
-
-// A step's outcome: the byte after what it read, or null when it needs more bytes or the scan
-// stopped vouching (scan.why_not then says so).
-const Byte* stop(XmlScan& scan, const char* why) {
-  scan.why_not = why;
-  return nullptr;
-}
-
-bool xml_char(std::uint32_t c) {
-  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
-  return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// One character of two to four bytes at p (*p >= 0x80).
-const Byte* multibyte(XmlScan& scan, const Byte* p, const Byte* end) {
-  const Byte b = *p;
-  std::size_t n = 0;
-  Byte low = 0x80, high = 0xBF;  // the second byte's range
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) low = 0xA0;   // overlong below
-    if (b == 0xED) high = 0x9F;  // surrogates above
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) low = 0x90;   // overlong below
-    if (b == 0xF4) high = 0x8F;  // past U+10FFFF above
-  } else {
-    return stop(scan, "a byte that is not UTF-8");
-  }
-  if (static_cast<std::size_t>(end - p) < n) return nullptr;
-  if (p[1] < low || p[1] > high) return stop(scan, "a byte that is not UTF-8");
-  for (std::size_t i = 2; i < n; ++i) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return stop(scan, "a byte that is not UTF-8");
-  }
-  if (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return stop(scan, "U+FFFE or U+FFFF");
-  return p + n;
-}
-
-bool starts(const Byte* p, const Byte* end, std::string_view word) {
-  return static_cast<std::size_t>(end - p) >= word.size() &&
-         std::memcmp(p, word.data(), word.size()) == 0;
-}
-
-// A reference at p (*p == '&'): one of the five predefined entities, or a character's number.
-const Byte* reference(XmlScan& scan, const Byte* p, const Byte* end) {
-  const Byte* q = p + 1;
-  if (q == end) return nullptr;
-  if (*q != '#') {
-    const Byte* semicolon = q;
-    while (semicolon < end && semicolon - q <= 4 && *semicolon != ';') ++semicolon;
-    if (semicolon == end) return nullptr;
-    const std::string_view name(reinterpret_cast<const char*>(q),
-                                static_cast<std::size_t>(semicolon - q));
-    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
-      return semicolon + 1;
-    }
-    return stop(scan, "an entity reference other than the predefined five");
-  }
-  ++q;
-  if (q == end) return nullptr;
-  const bool hex = *q == 'x';
-  if (hex) ++q;
-  std::uint32_t value = 0;
-  const Byte* digits = q;
-  for (; q < end && *q != ';'; ++q) {
-    int digit = -1;
-    if (*q >= '0' && *q <= '9') {
-      digit = *q - '0';
-    } else if (hex && (*q | 0x20) >= 'a' && (*q | 0x20) <= 'f') {
-      digit = (*q | 0x20) - 'a' + 10;
-    }
-    if (digit < 0) return stop(scan, "a malformed character reference");
-    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-    if (value > 0x10FFFF) return stop(scan, "a character reference past U+10FFFF");
-  }
-  if (q == end) return nullptr;
-  if (q == digits) return stop(scan, "a malformed character reference");
-  if (!xml_char(value)) return stop(scan, "a reference to a character XML does not allow");
-  return q + 1;
-}
-
-// "]" at p in text: "]]>" may not appear there.
-const Byte* bracket(XmlScan& scan, const Byte* p, const Byte* end) {
-  if (end - p < 3) return nullptr;
-  if (p[1] == ']' && p[2] == '>') return stop(scan, "\"]]>\" in text");
-  return p + 1;
-}
-
-const Byte* spaces(const Byte* p, const Byte* end) {
-  while (p < end && is(*p, SPACE)) ++p;
-  return p;
-}
-
-// The declaration at the part's first byte: <?xml version="1.0" [encoding="UTF-8"]
-// [standalone="yes|no"] ?>, with either quote.
-const Byte* declaration(XmlScan& scan, const Byte* p, const Byte* end) {
-  const Byte* close = p;
-  for (;;) {
-    close =
-        static_cast<const Byte*>(std::memchr(close, '?', static_cast<std::size_t>(end - close)));
-    if (!close || close + 1 == end) return nullptr;
-    if (close[1] == '>') break;
-    ++close;
-  }
-  const char* why = "a declaration other than version 1.0 in UTF-8";
-  if (!starts(p, close, "<?xml")) return stop(scan, why);
-  const Byte* q = p + 5;
-  struct Pseudo {
-    std::string_view name;
-    std::array<std::string_view, 2> values;
-    bool optional;
-  };
-  static constexpr std::array<Pseudo, 3> PSEUDO = {{{"version", {"1.0", "1.0"}, false},
-                                                    {"encoding", {"UTF-8", "utf-8"}, true},
-                                                    {"standalone", {"yes", "no"}, true}}};
-  for (const Pseudo& pseudo : PSEUDO) {
-    const Byte* name = spaces(q, close);
-    if (name == q || !starts(name, close, pseudo.name)) {
-      if (pseudo.optional) continue;
-      return stop(scan, why);
-    }
-    const Byte* eq = spaces(name + pseudo.name.size(), close);
-    if (eq == close || *eq != '=') return stop(scan, why);
-    const Byte* quote = spaces(eq + 1, close);
-    if (quote == close || (*quote != '"' && *quote != '\'')) return stop(scan, why);
-    const Byte* value = quote + 1;
-    const Byte* after = nullptr;
-    for (std::string_view v : pseudo.values) {
-      if (starts(value, close, v) && value + v.size() < close && value[v.size()] == *quote) {
-        after = value + v.size() + 1;
-      }
-    }
-    if (!after) return stop(scan, why);
-    q = after;
-  }
-  if (spaces(q, close) != close) return stop(scan, why);
-  return close + 2;
-}
 
 // A name at p: its end, or p when there is none.
 const Byte* name_end(const Byte* p, const Byte* end) {
