@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <new>
 #include <utility>
 
 #include "workbook/xml_scan.h"
@@ -29,7 +30,12 @@ struct PartChecker::Stream {
   void take(const std::string& bytes) {
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
     size += bytes.size();
-    scan_xml(scan, bytes.data(), bytes.size());
+    try {
+      scan_xml(scan, bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+      // Not vouched for: verify_book parses the part, in blocks, once the packing is done.
+      scan.why_not = "out of memory for the scan";
+    }
   }
 };
 
