@@ -10,6 +10,7 @@ mkdir -p "$work/$harness" "$work/artifacts"
 dict=()
 case "$harness" in
   reader|convert|part_parser) dict=(-dict="$here/statement.dict") ;;
+  xml_check) dict=(-dict="$here/xml.dict") ;;
 esac
 exec "$build/bin/fuzz_$harness" "$work/$harness" "$here/corpus/$harness" "${dict[@]}" \
   -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \

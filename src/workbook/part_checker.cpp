@@ -1,9 +1,11 @@
 #include "workbook/part_checker.h"
 
-#include <expat.h>
 #include <zlib.h>
 
+#include <new>
 #include <utility>
+
+#include "workbook/xml_scan.h"
 
 namespace form26as {
 
@@ -21,36 +23,18 @@ struct PartChecker::Message {
 };
 
 struct PartChecker::Stream {
-  XML_Parser parser = nullptr;
-  uLong crc = 0;
+  XmlScan scan;
+  uLong crc = crc32(0L, Z_NULL, 0);
   std::uint64_t size = 0;
-  std::string fault;
 
-  Stream() { reset(); }
-  ~Stream() {
-    if (parser) XML_ParserFree(parser);
-  }
-  void reset() {
-    if (parser) XML_ParserFree(parser);
-    parser = XML_ParserCreate(nullptr);
-    crc = crc32(0L, Z_NULL, 0);
-    size = 0;
-    fault.clear();
-  }
   void take(const std::string& bytes) {
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
     size += bytes.size();
-    parse(bytes.data(), bytes.size(), false);
-  }
-  void parse(const char* data, std::size_t n, bool last) {
-    if (!fault.empty()) return;
-    if (!parser) {
-      fault = "out of memory for the XML check";
-      return;
-    }
-    if (XML_Parse(parser, data, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) {
-      fault = "not well-formed XML at line " + std::to_string(XML_GetCurrentLineNumber(parser)) +
-              ": " + XML_ErrorString(XML_GetErrorCode(parser));
+    try {
+      scan_xml(scan, bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+      // Not vouched for: verify_book parses the part, in blocks, once the packing is done.
+      scan.why_not = "out of memory for the scan";
     }
   }
 };
@@ -121,13 +105,13 @@ void PartChecker::run() {
         stream.take(message.bytes);
         break;
       case Message::Kind::restart:
-        stream.reset();
+        stream = Stream();
         break;
       case Message::Kind::end: {
-        stream.parse("", 0, true);
-        CheckedPart part{static_cast<std::uint32_t>(stream.crc), stream.size, stream.fault.empty(),
-                         stream.fault};
-        streams_[index].reset();  // its parser's memory goes now, not at the end
+        const bool vouched = vouch_xml(stream.scan);
+        CheckedPart part{static_cast<std::uint32_t>(stream.crc), stream.size, vouched,
+                         vouched ? std::string() : stream.scan.why_not};
+        streams_[index].reset();  // its scan's memory goes now, not at the end
         std::lock_guard lock(mutex_);
         done_.push_back(std::move(part));
         break;

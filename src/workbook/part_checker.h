@@ -2,9 +2,14 @@
 //
 // At close the workbook library writes each part of the file (each sheet's XML among them) to a
 // temporary file, then reads it back to compress it into the zip. The bytes it reads are handed
-// here as they pass, and a thread of its own parses each part as XML and takes its CRC-32 and
-// size while the library compresses: the check costs little time beyond the packing. verify_book
-// then needs only the zip's directory to see that each entry holds exactly a part checked here.
+// here as they pass, and a thread of its own scans each part as XML (xml_scan.h) and takes its
+// CRC-32 and size while the library compresses: the check costs little time beyond the packing.
+// verify_book then needs only the zip's directory to see that each entry holds exactly a part
+// vouched for here; it inflates and parses in full any other entry.
+//
+// A part the scan does not vouch for is not parsed here: the bytes are gone once they pass, and
+// keeping a whole part to parse again would cost as much memory as the part. verify_book reads it
+// back from the zip, in small blocks, and its parser gives the verdict and the message.
 #pragma once
 
 #include <condition_variable>
@@ -22,8 +27,8 @@ namespace form26as {
 struct CheckedPart {
   std::uint32_t crc = 0;   // CRC-32 of its bytes, as zip computes it
   std::uint64_t size = 0;  // its length in bytes
-  bool well_formed = false;
-  std::string fault;  // why it is not well-formed XML, when it is not
+  bool vouched = false;    // the scan vouches that it is well-formed XML
+  std::string why_not;     // when not vouched: what the scan met first (not proof of a fault)
 };
 
 // The checking thread and what it found. Fed from one thread (the one packing the workbook);

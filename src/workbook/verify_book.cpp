@@ -82,16 +82,12 @@ void check_entry(zip_t* zip, zip_uint64_t index, std::vector<char>& block,
 
 void verify_book(int fd, const std::string& target, const std::string& folder,
                  const std::vector<CheckedPart>& checked) {
-  // The parts checked while packed, by size and CRC-32; a faulty one is reported if it is in
-  // the zip.
+  // The parts vouched for while packed, by size and CRC-32. Any other part is inflated and
+  // parsed below: a part the scan did not vouch for may still be well-formed, and only the
+  // parser's verdict fails the save.
   std::map<std::pair<std::uint64_t, std::uint32_t>, int> good;
-  std::map<std::pair<std::uint64_t, std::uint32_t>, std::string> faulty;
   for (const CheckedPart& part : checked) {
-    if (part.well_formed) {
-      ++good[{part.size, part.crc}];
-    } else {
-      faulty.emplace(std::make_pair(part.size, part.crc), part.fault);
-    }
+    if (part.vouched) ++good[{part.size, part.crc}];
   }
   // libzip takes the descriptor it is given and closes it: it gets a copy.
   const int copy = ::dup(fd);
@@ -123,9 +119,6 @@ void verify_book(int fd, const std::string& target, const std::string& folder,
       if (auto it = good.find(key); it != good.end() && it->second > 0) {
         --it->second;
         continue;
-      }
-      if (auto it = faulty.find(key); it != faulty.end()) {
-        damaged(target, folder, std::string(st.name) + " is " + it->second);
       }
     }
     check_entry(zip.get(), index, block, target, folder);

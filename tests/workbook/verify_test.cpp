@@ -6,6 +6,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -29,13 +30,13 @@ std::uint32_t crc_of(const std::string& text) {
       crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
 }
 
-TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherItIsWellFormed) {
+TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherTheScanVouchesForIt) {
   const std::string good = "<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; u</b><c/></a>";
   struct Case {
     std::string name;
     std::vector<std::string> pieces;  // fed in turn; "|restart|" starts the part again
     std::string whole;                // the bytes that count
-    bool well_formed;
+    bool vouched;
   };
   const std::vector<Case> cases = {
       {"whole", {good}, good, true},
@@ -69,8 +70,8 @@ TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherItIsWellFormed) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(done[i].size, cases[i].whole.size());
     EXPECT_EQ(done[i].crc, crc_of(cases[i].whole));
-    EXPECT_EQ(done[i].well_formed, cases[i].well_formed) << done[i].fault;
-    EXPECT_EQ(done[i].fault.empty(), cases[i].well_formed);
+    EXPECT_EQ(done[i].vouched, cases[i].vouched) << done[i].why_not;
+    EXPECT_EQ(done[i].why_not.empty(), cases[i].vouched);
   }
   checker.feed(parts[0], "late", 4);  // after finish: ignored, never blocks
 }
@@ -89,7 +90,7 @@ TEST(PackedParts, EveryXmlEntryOfTheZipWasCheckedWhilePacked) {
   const std::vector<CheckedPart> packed = close_book(book);
   std::multiset<std::pair<std::uint64_t, std::uint32_t>> good;
   for (const CheckedPart& part : packed) {
-    EXPECT_TRUE(part.well_formed) << part.fault;
+    EXPECT_TRUE(part.vouched) << part.why_not;
     good.insert({part.size, part.crc});
   }
   int error = 0;
@@ -161,31 +162,57 @@ void write_zip(const std::string& path, const std::string& sheet_xml) {
   ASSERT_EQ(zip_close(zip), 0);
 }
 
-TEST(VerifyBook, APartCutShortFailsWhetherOrNotItWasCheckedWhilePacked) {
-  ScratchDir dir;
-  const std::string cut = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>";
-  write_zip(dir.file("cut.xlsx"), cut);
-  const CheckedPart seen_faulty{crc_of(cut), cut.size(), false, "not well-formed XML at line 1"};
-  const std::vector<std::vector<CheckedPart>> checked = {{}, {seen_faulty}};
-  for (const auto& parts : checked) {
-    const int fd = ::open(dir.file("cut.xlsx").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    try {
-      verify_book(fd, "cut.xlsx", dir.path.string(), parts);
-      ADD_FAILURE() << "a sheet cut short passed, with " << parts.size() << " parts checked";
-    } catch (const WorkbookError& e) {
-      EXPECT_NE(std::string(e.what()).find("xl/worksheets/sheet1.xml"), std::string::npos)
-          << e.what();
-    }
-    ::close(fd);
+// The part as the checker sees it while the library packs it: in pieces, as read.
+CheckedPart checked_while_packed(const std::string& xml) {
+  PartChecker checker;
+  const int part = checker.start();
+  for (std::size_t at = 0; at < xml.size(); at += 5) {
+    checker.feed(part, xml.data() + at, std::min<std::size_t>(5, xml.size() - at));
   }
-  // The same part whole reads back as a workbook part should.
-  const std::string whole = cut + "</row></sheetData></worksheet>";
-  write_zip(dir.file("whole.xlsx"), whole);
-  const int fd = ::open(dir.file("whole.xlsx").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_NO_THROW(verify_book(fd, "whole.xlsx", dir.path.string()));
-  ::close(fd);
+  checker.end(part);
+  return checker.finish().at(0);
+}
+
+// A damaged part fails the save with the parser's own words, whether the scan saw the part while
+// packed (and did not vouch for it) or not at all; a well-formed part the scan does not vouch for
+// is parsed in full and saved.
+TEST(VerifyBook, APartTheScanDoesNotVouchForIsJudgedByTheParser) {
+  const std::string head = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>";
+  const std::string tail = "</v></c></row></sheetData></worksheet>";
+  struct Case {
+    std::string what, xml;
+    std::string fault;  // expat's words; empty: well-formed
+  };
+  const std::vector<Case> cases = {
+      {"cut short", head + "1</v></c>", "no element found"},
+      {"a NUL in text", head + std::string("1\0", 2) + tail, "not well-formed (invalid token)"},
+      {"a byte that is not UTF-8", head + "1\xFF" + tail, "not well-formed (invalid token)"},
+      {"an end tag that does not match", head + "1</c></v>" + tail, "mismatched tag"},
+      {"a comment", head + "1<!-- x -->" + tail, ""},
+      {"a CDATA section", head + "<![CDATA[1]]>" + tail, ""},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_zip(dir.file("b.xlsx"), c.xml);
+    const CheckedPart seen = checked_while_packed(c.xml);
+    EXPECT_FALSE(seen.vouched);
+    EXPECT_EQ(seen.crc, crc_of(c.xml));
+    for (const std::vector<CheckedPart>& checked : {std::vector<CheckedPart>{}, {seen}}) {
+      const int fd = ::open(dir.file("b.xlsx").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      try {
+        verify_book(fd, "b.xlsx", dir.path.string(), checked);
+        EXPECT_EQ(c.fault, "") << "passed with " << checked.size() << " parts checked";
+      } catch (const WorkbookError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot save b.xlsx: the workbook written did not read back whole "
+                  "(xl/worksheets/sheet1.xml is not well-formed XML at line 1: " +
+                      c.fault + "); the old file there stays as it was");
+      }
+      ::close(fd);
+    }
+  }
 }
 
 }  // namespace
