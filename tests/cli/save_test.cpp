@@ -103,38 +103,42 @@ void fill_to(const fs::path& file, long long free) {
   if (extra > 0) write_bytes(file, std::string(static_cast<std::size_t>(extra), 'f'));
 }
 
-TEST(SaveOnAFullDisk, AFailedWriteAnywhereKeepsTheOldWorkbookAndLeavesNothing) {
-  Folder s;
-  const fs::path pdf = s.path / "r.pdf";
-  form26as::gen::draw_statement(form26as::gen::reconcile_statement(), pdf.string());
-  // A good workbook of the statement, made with room to spare; it stands in for the old output.
-  ASSERT_EQ(run_form26as({pdf.string(), "-o", (s.path / "good.xlsx").string()}, s.path).status, 0);
-  const std::string good = read_bytes(s.path / "good.xlsx");
-
-  // Free room when the conversion starts, from almost none to enough: the write fails in turn
-  // while the rows are kept, while the sheets stream, while the zip is packed, and not at all.
-  constexpr long long DISK = 1024 * 1024;
-  const std::vector<long long> free_sizes = {8 << 10,  24 << 10, 40 << 10,  48 << 10,
-                                             56 << 10, 64 << 10, 72 << 10,  80 << 10,
-                                             88 << 10, 96 << 10, 128 << 10, 512 << 10};
+// How the runs of one statement on a nearly full disk ended.
+struct FullDiskRuns {
   int failed = 0, saved = 0;
+  bool mounted = true;
+};
+
+// Converts with args (the output's path last) on a small disk of disk bytes, once for each room
+// left free, over an output holding good: a run that saves leaves the folder as it was but for
+// the new workbook, which holds sheet; a run that fails exits 1 with a TemporaryFileError or
+// DiskFull that says what to do, and leaves the folder and the old workbook as they were.
+FullDiskRuns run_on_full_disks(const Folder& s, const std::vector<std::string>& args,
+                               const std::string& good, long long disk_size,
+                               const std::vector<long long>& free_sizes, const std::string& sheet) {
+  FullDiskRuns runs;
   for (long long free : free_sizes) {
     SCOPED_TRACE("free " + std::to_string(free));
-    SmallDisk disk(s.path / "disk", DISK);
-    if (!disk.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root)";
+    SmallDisk disk(s.path / "disk", disk_size);
+    if (!disk.mounted) {
+      runs.mounted = false;
+      return runs;
+    }
     const fs::path out = disk.dir / "out.xlsx";
     write_bytes(out, good);
     fill_to(disk.dir / "filler", free);
     const auto before = listing(disk.dir);
-    const Ran ran = run_form26as({pdf.string(), "-o", out.string()}, s.path);
+    std::vector<std::string> with_out = args;
+    with_out.push_back(out.string());
+    const Ran ran = run_form26as(with_out, s.path);
     auto after = listing(disk.dir);
     if (ran.status == 0) after["out.xlsx"] = before.at("out.xlsx");  // the new one may differ
     EXPECT_EQ(after, before) << ran.err;
     if (ran.status == 0) {
-      ++saved;
-      EXPECT_TRUE(form26as::xlsx::read_xlsx(out.string()).has("Part I"));
+      ++runs.saved;
+      EXPECT_TRUE(form26as::xlsx::read_xlsx(out.string()).has(sheet));
     } else {
-      ++failed;
+      ++runs.failed;
       EXPECT_EQ(ran.status, 1) << ran.err;
       // Out of room for the rows (TemporaryFileError) or for the workbook (DiskFull), in words
       // that say what to do.
@@ -146,9 +150,28 @@ TEST(SaveOnAFullDisk, AFailedWriteAnywhereKeepsTheOldWorkbookAndLeavesNothing) {
       EXPECT_EQ(read_bytes(out), good);
     }
   }
+  return runs;
+}
+
+TEST(SaveOnAFullDisk, AFailedWriteAnywhereKeepsTheOldWorkbookAndLeavesNothing) {
+  Folder s;
+  const fs::path pdf = s.path / "r.pdf";
+  form26as::gen::draw_statement(form26as::gen::reconcile_statement(), pdf.string());
+  // A good workbook of the statement, made with room to spare; it stands in for the old output.
+  ASSERT_EQ(run_form26as({pdf.string(), "-o", (s.path / "good.xlsx").string()}, s.path).status, 0);
+  const std::string good = read_bytes(s.path / "good.xlsx");
+
+  // Free room when the conversion starts, from almost none to enough: the write fails in turn
+  // while the rows are kept, while the sheets stream, while the zip is packed, and not at all.
+  const FullDiskRuns runs =
+      run_on_full_disks(s, {pdf.string(), "-o"}, good, 1024 * 1024,
+                        {8 << 10, 24 << 10, 40 << 10, 48 << 10, 56 << 10, 64 << 10, 72 << 10,
+                         80 << 10, 88 << 10, 96 << 10, 128 << 10, 512 << 10},
+                        "Part I");
+  if (!runs.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root)";
   // The table reaches both ends: some writes fail, the roomiest saves.
-  EXPECT_GT(failed, 0);
-  EXPECT_GT(saved, 0);
+  EXPECT_GT(runs.failed, 0);
+  EXPECT_GT(runs.saved, 0);
 }
 
 // With books, the reconciliation's sheets are written on a second thread beside the part sheets:
@@ -167,45 +190,20 @@ TEST(SaveOnAFullDisk, WithBooksAFailedWriteOnEitherThreadKeepsTheOldWorkbook) {
       out << (i % 28 + 1) << "-07-2024,Kaveri Software,BLRK04521E,192," << 100 + i % 97 << ".00\n";
   }
   const std::vector<std::string> args = {"--books", books.string(), pdf.string(), "-o"};
-  auto with_out = [&](const fs::path& out) {
-    std::vector<std::string> a = args;
-    a.push_back(out.string());
-    return a;
-  };
-  ASSERT_EQ(run_form26as(with_out(s.path / "good.xlsx"), s.path).status, 0);
+  std::vector<std::string> to_good = args;
+  to_good.push_back((s.path / "good.xlsx").string());
+  ASSERT_EQ(run_form26as(to_good, s.path).status, 0);
   const std::string good = read_bytes(s.path / "good.xlsx");
 
   // The lines sheet's 3.5 MB of XML are kept twice while the file is packed: from 96 KB to 12 MB
   // free, the write fails while the part sheets and the lines stream side by side, while the
   // lines alone stream, while the zip is packed, and not at all.
-  constexpr long long DISK = 16 * 1024 * 1024;
-  int failed = 0, saved = 0;
-  for (long long free : {96LL << 10, 512LL << 10, 2LL << 20, 4LL << 20, 6LL << 20, 12LL << 20}) {
-    SCOPED_TRACE("free " + std::to_string(free));
-    SmallDisk disk(s.path / "disk", DISK);
-    if (!disk.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root)";
-    const fs::path out = disk.dir / "out.xlsx";
-    write_bytes(out, good);
-    fill_to(disk.dir / "filler", free);
-    const auto before = listing(disk.dir);
-    const Ran ran = run_form26as(with_out(out), s.path);
-    auto after = listing(disk.dir);
-    if (ran.status == 0) after["out.xlsx"] = before.at("out.xlsx");
-    EXPECT_EQ(after, before) << ran.err;
-    if (ran.status == 0) {
-      ++saved;
-      EXPECT_TRUE(form26as::xlsx::read_xlsx(out.string()).has("Reconciliation Lines"));
-    } else {
-      ++failed;
-      EXPECT_EQ(ran.status, 1) << ran.err;
-      const bool rows = ran.err.find("TemporaryFileError: ") != std::string::npos;
-      const bool book = ran.err.find("DiskFull: ") != std::string::npos;
-      EXPECT_TRUE(rows || book) << ran.err;
-      EXPECT_EQ(read_bytes(out), good);
-    }
-  }
-  EXPECT_GT(failed, 1);
-  EXPECT_GT(saved, 0);
+  const FullDiskRuns runs = run_on_full_disks(
+      s, args, good, 16 * 1024 * 1024, {96 << 10, 512 << 10, 2 << 20, 4 << 20, 6 << 20, 12 << 20},
+      "Reconciliation Lines");
+  if (!runs.mounted) GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root)";
+  EXPECT_GT(runs.failed, 1);
+  EXPECT_GT(runs.saved, 0);
 }
 
 }  // namespace
