@@ -1,13 +1,11 @@
 #include "conversion/convert.h"
 
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -120,20 +118,6 @@ void finish_books(BooksReading& reading) {
   if (reading.failure) std::rethrow_exception(reading.failure);
 }
 
-// Reading takes and frees some memory for every page, on each reading thread. glibc would give
-// the freed top of a heap back to the system each time and fault it in again for the next page:
-// a tenth of a long statement's system time. Freed memory is kept for reuse instead (up to
-// 64 MB), and blocks below 32 MB come from the heaps rather than mappings of their own, which
-// glibc would otherwise raise its threshold to only after freeing such a mapping. The peak stays
-// what the conversion holds at once; what it holds after its peak is not returned early.
-void keep_freed_memory() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  });
-}
-
 int reading_threads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
 }
@@ -143,7 +127,6 @@ int reading_threads() {
 ConversionResult convert(const std::string& inp, const std::string& out,
                          const std::optional<std::string>& password, const Progress& progress,
                          const std::optional<BooksRequest>& books) {
-  keep_freed_memory();
   refuse_irregular_statement(inp);
   refuse_output_over_input(inp, out);
   // The one check of the output before the long work; the workbook's save follows this plan.
