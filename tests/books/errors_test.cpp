@@ -98,7 +98,7 @@ TEST(BooksErrors, AZipThatIsNoWorkbook) {
 
 TEST(BooksErrors, BadColumnNamings) {
   const struct {
-    const char* spec;
+    const char* naming;
     const char* says;
   } CASES[] = {
       {"tds", "has no '='"},
@@ -110,8 +110,8 @@ TEST(BooksErrors, BadColumnNamings) {
   };
   for (const auto& c : CASES) {
     try {
-      parse_column_names(c.spec);
-      ADD_FAILURE() << "no BadColumnNames for " << c.spec;
+      parse_column_names(c.naming);
+      ADD_FAILURE() << "no BadColumnNames for " << c.naming;
     } catch (const BadColumnNames& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
