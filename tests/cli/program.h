@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "statement_gen/statement_gen.h"
 
 namespace form26as::cli_test {
@@ -25,16 +26,8 @@ namespace fs = std::filesystem;
 inline const std::string PASSWORD = "16061977";
 
 // A folder of its own, removed with everything in it.
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "cli_io.XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct Folder : form26as::testing::ScratchFolder {
+  Folder() : ScratchFolder("cli_io") {}
   std::set<std::string> names() const {
     std::set<std::string> out;
     for (const auto& e : fs::directory_iterator(path)) out.insert(e.path().filename().string());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "conversion/convert.h"
 #include "recon_books.h"
 #include "statement_gen/statement_gen.h"
@@ -22,16 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "parts_test.XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct Folder : form26as::testing::ScratchFolder {
+  Folder() : ScratchFolder("parts_test") {}
 };
 
 gen::Statement empty() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/pdf_bytes.h"
+#include "../support/scratch_folder.h"
 #include "conversion/convert.h"
 #include "conversion/failures.h"
 #include "pdf/document.h"
@@ -39,16 +40,8 @@ std::string worded_text(const Failure& failure) {
 
 using form26as::testing::pdf_file;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "pdf_failures_test.XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct TempDir : form26as::testing::ScratchFolder {
+  TempDir() : ScratchFolder("pdf_failures_test") {}
   std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path / name, std::ios::binary) << bytes;
     return (path / name).string();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "../support/scratch_folder.h"
 #include "conversion/convert.h"
 #include "statement_gen/statement_gen.h"
 #include "support/xlsx_reader.h"
@@ -25,16 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "producers_test.XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+struct Scratch : form26as::testing::ScratchFolder {
+  Scratch() : ScratchFolder("producers_test") {}
 };
 
 const Scratch& scratch() {
@@ -84,7 +77,7 @@ const Reference& reference(const StatementCase& sc) {
   if (!slot) {
     auto r = std::make_unique<Reference>();
     r->statement = sc.make();
-    r->drawn = (scratch().dir / (sc.name + ".pdf")).string();
+    r->drawn = (scratch().path / (sc.name + ".pdf")).string();
     gen::draw_statement(r->statement, r->drawn);
     r->converted = convert_file(r->drawn);
     slot = std::move(r);
@@ -179,7 +172,7 @@ TEST_P(Producers, GiveTheFiguresOfTheDrawnStatement) {
   ASSERT_EQ(want.checks.failed, 0u) << failures_text(want.checks);
   ASSERT_FALSE(want.rows.empty());
 
-  const std::string pdf = (scratch().dir / (sc->name + "." + producer->name + ".pdf")).string();
+  const std::string pdf = (scratch().path / (sc->name + "." + producer->name + ".pdf")).string();
   gen::produce(*producer, ref.statement, ref.drawn, pdf);
   const Converted got = convert_file(pdf);
 
@@ -232,7 +225,7 @@ TEST(RepairedFiles, AStartxrefAFewBytesOffConvertsToTheSameFigures) {
     for (long by : {3L, -5L}) {
       SCOPED_TRACE(sc.name + ", startxref moved by " + std::to_string(by));
       const std::string pdf =
-          (scratch().dir / (sc.name + ".startxref" + std::to_string(by) + ".pdf")).string();
+          (scratch().path / (sc.name + ".startxref" + std::to_string(by) + ".pdf")).string();
       write_bytes(pdf, with_startxref_moved(drawn, by));
       const Converted got = convert_file(pdf);
       EXPECT_EQ(got.result.checks.failed, 0u) << failures_text(got.result.checks);
@@ -255,7 +248,8 @@ TEST(RepairedFiles, ATruncatedDownloadStillFailsAsDamaged) {
     const auto cut = static_cast<std::size_t>(static_cast<double>(trailer) * keep);
     SCOPED_TRACE("the first " + std::to_string(cut) + " of " + std::to_string(drawn.size()) +
                  " bytes");
-    const std::string pdf = (scratch().dir / ("truncated" + std::to_string(cut) + ".pdf")).string();
+    const std::string pdf =
+        (scratch().path / ("truncated" + std::to_string(cut) + ".pdf")).string();
     write_bytes(pdf, drawn.substr(0, cut));
     EXPECT_THROW(convert(pdf, pdf + ".xlsx"), DamagedPdf);
     EXPECT_FALSE(fs::exists(pdf + ".xlsx"));

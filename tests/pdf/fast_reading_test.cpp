@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/pdf_bytes.h"
+#include "../support/scratch_folder.h"
 #include "pdf/document.h"
 #include "pdf/mupdf_layer.h"
 #include "statement_gen/lettered_presets.h"
@@ -28,16 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "fast_reading_test.XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+struct Scratch : form26as::testing::ScratchFolder {
+  Scratch() : ScratchFolder("fast_reading_test") {}
 };
 
 const Scratch& scratch() {
@@ -130,7 +123,7 @@ ReadingCounts expect_same_drawings(const std::string& pdf) {
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
-  const std::string path = (scratch().dir / name).string();
+  const std::string path = (scratch().path / name).string();
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -346,7 +339,7 @@ TEST(FastReading, EveryPresetDrawsTheSameBothWaysWithEveryRuleStyle) {
     for (const auto rules : {gen::RuleStyle::stroked, gen::RuleStyle::filled}) {
       gen::DrawOptions options;
       options.rules = rules;
-      const std::string pdf = (scratch().dir / (std::string(p.name) + ".pdf")).string();
+      const std::string pdf = (scratch().path / (std::string(p.name) + ".pdf")).string();
       gen::draw_statement(p.make(), pdf, options);
       const ReadingCounts counts = expect_same_drawings(pdf);
       // The generator's own pages are what the fast read is for: none may fall back, and our
@@ -360,14 +353,14 @@ TEST(FastReading, EveryPresetDrawsTheSameBothWaysWithEveryRuleStyle) {
 
 TEST(FastReading, EveryProducerDrawsTheSameBothWays) {
   const gen::Statement statement = gen::reconcile_statement();
-  const std::string drawn = (scratch().dir / "producers.pdf").string();
+  const std::string drawn = (scratch().path / "producers.pdf").string();
   gen::draw_statement(statement, drawn);
   for (const gen::Producer& producer : gen::producers()) {
     if (!producer.program.empty() && !gen::program_available(producer.program)) {
       ADD_FAILURE() << producer.program << " is not installed (scripts/install-deps.sh)";
       continue;
     }
-    const std::string pdf = (scratch().dir / ("producer." + producer.name + ".pdf")).string();
+    const std::string pdf = (scratch().path / ("producer." + producer.name + ".pdf")).string();
     gen::produce(producer, statement, drawn, pdf);
     const ReadingCounts counts = expect_same_drawings(pdf);
     std::cout << producer.name << ": " << counts.fast << " pages read fast (" << counts.lexed

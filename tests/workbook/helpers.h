@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "statement/records.h"
 #include "statement/tally.h"
 #include "statement/types.h"
@@ -19,16 +20,8 @@
 namespace form26as::testing {
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wbtest.XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+struct ScratchDir : ScratchFolder {
+  ScratchDir() : ScratchFolder("wbtest") {}
   std::string file(const std::string& name) const { return (path / name).string(); }
   // Names of the files in the folder.
   std::vector<std::string> entries() const {
