@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -60,17 +61,40 @@ void put_word(std::string& out, std::size_t n) {
   out.append(reinterpret_cast<const char*>(&w), sizeof w);
 }
 
-// Reads the rows of one file in order, into one reused row.
+// Reads the rows of one file in order, into one reused row. The file is read in large blocks and
+// the rows taken from the block: a call into stdio per word and per cell cost more than the rest.
 struct FileCursor {
   const RowStore* store = nullptr;
   std::FILE* file = nullptr;
   std::size_t stored = 0;  // rows written to the file
   std::size_t read = 0;    // rows given back so far
   RawRow row;
+  std::vector<char> block;  // the bytes read and not yet taken are block[at, end)
+  std::size_t at = 0, end = 0;
 };
 
+constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+// Copies the next n bytes of the file to out; false when the file ends (or fails) first.
+bool take(FileCursor& cursor, char* out, std::size_t n) {
+  while (n > 0) {
+    if (cursor.at == cursor.end) {
+      if (cursor.block.empty()) cursor.block.resize(BLOCK_BYTES);
+      cursor.at = 0;
+      cursor.end = std::fread(cursor.block.data(), 1, cursor.block.size(), cursor.file);
+      if (cursor.end == 0) return false;
+    }
+    const std::size_t k = std::min(n, cursor.end - cursor.at);
+    std::memcpy(out, cursor.block.data() + cursor.at, k);
+    cursor.at += k;
+    out += k;
+    n -= k;
+  }
+  return true;
+}
+
 bool read_word(FileCursor& cursor, Word& w) {
-  return std::fread(&w, sizeof w, 1, cursor.file) == 1;
+  return take(cursor, reinterpret_cast<char*>(&w), sizeof w);
 }
 
 [[noreturn]] void unreadable(const FileCursor& cursor, const char* why = "the file ended early") {
@@ -101,8 +125,7 @@ const RawRow* next_row(FileCursor& cursor) {
     }
     if (!cell) cell.emplace();
     cell->resize(length - 1);
-    if (length > 1 && std::fread(cell->data(), 1, length - 1, cursor.file) != length - 1)
-      unreadable(cursor);
+    if (length > 1 && !take(cursor, cell->data(), length - 1)) unreadable(cursor);
   }
   return &cursor.row;
 }
