@@ -15,6 +15,15 @@ double centre_y(const Glyph& g) {
   return (g.box.top + g.box.bottom) / 2;
 }
 
+// Appends v unless it repeats one of the last two values appended: a row's cells share their top
+// and bottom, and each starts where the one before it ended, so most edges are dropped here
+// before any sort. distinct() removes the rest.
+void add_edge(std::vector<double>& values, double v) {
+  const std::size_t n = values.size();
+  if ((n >= 1 && values[n - 1] == v) || (n >= 2 && values[n - 2] == v)) return;
+  values.push_back(v);
+}
+
 std::vector<double> distinct(std::vector<double> values) {
   // A table's tops come in order already (its cells run top to bottom).
   if (!std::is_sorted(values.begin(), values.end())) std::sort(values.begin(), values.end());
@@ -25,6 +34,18 @@ std::vector<double> distinct(std::vector<double> values) {
 std::size_t index_of(const std::vector<double>& sorted, double v) {
   return static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) -
                                   sorted.begin());
+}
+
+// index_of, trying `hint` first: the cells come row by row, left to right, so a cell mostly
+// starts where the one before it ended and ends one edge further on. In distinct values without
+// a NaN (strictly ascending), the edge equal to v is the first not below it, as index_of finds.
+std::size_t index_near(const std::vector<double>& sorted, double v, std::size_t hint) {
+  if (hint < sorted.size() && sorted[hint] == v) return hint;
+  return index_of(sorted, v);
+}
+
+bool has_nan(const std::vector<double>& values) {
+  return std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); });
 }
 
 }  // namespace
@@ -47,10 +68,10 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   xs.reserve(table.cells.size() * 2);
   ys.reserve(table.cells.size() * 2);
   for (const Rect& c : table.cells) {
-    xs.push_back(c.left);
-    xs.push_back(c.right);
-    ys.push_back(c.top);
-    ys.push_back(c.bottom);
+    add_edge(xs, c.left);
+    add_edge(xs, c.right);
+    add_edge(ys, c.top);
+    add_edge(ys, c.bottom);
   }
   xs = distinct(std::move(xs));
   ys = distinct(std::move(ys));
@@ -59,10 +80,19 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   if (width <= MAX_GRID_SLOTS / height) {
     // Each glyph finds its slot (a search across, a walk down) and the slot its cell.
     std::vector<int> slot_cell(width * height, -1);
+    const bool hinted = !has_nan(xs) && !has_nan(ys);
+    std::size_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the cell before's edges, as hints
     for (std::size_t i = 0; i < table.cells.size(); ++i) {
       const Rect& c = table.cells[i];
-      const std::size_t x0 = index_of(xs, c.left), x1 = index_of(xs, c.right);
-      const std::size_t y0 = index_of(ys, c.top), y1 = index_of(ys, c.bottom);
+      if (hinted) {
+        x0 = index_near(xs, c.left, x1);
+        x1 = index_near(xs, c.right, x0 + 1);
+        y0 = index_near(ys, c.top, y0);
+        y1 = index_near(ys, c.bottom, y1);
+      } else {
+        x0 = index_of(xs, c.left), x1 = index_of(xs, c.right);
+        y0 = index_of(ys, c.top), y1 = index_of(ys, c.bottom);
+      }
       for (std::size_t y = y0; y < y1; ++y)
         for (std::size_t x = x0; x < x1; ++x) slot_cell[y * width + x] = static_cast<int>(i);
     }
@@ -126,8 +156,8 @@ GridLines grid_lines(const TableCells& table) {
   lines.lefts.reserve(table.cells.size());
   lines.tops.reserve(table.cells.size());
   for (const Rect& c : table.cells) {
-    lines.lefts.push_back(c.left);
-    lines.tops.push_back(c.top);
+    add_edge(lines.lefts, c.left);
+    add_edge(lines.tops, c.top);
   }
   lines.lefts = distinct(std::move(lines.lefts));
   lines.tops = distinct(std::move(lines.tops));
@@ -148,9 +178,13 @@ Table grid_on(const TableCells& table, const std::vector<std::string>& texts,
   out.bottom = table.box.bottom;
   const std::vector<double>&lefts = lines.lefts, &tops = lines.tops;
   out.rows.assign(tops.size(), std::vector<std::optional<std::string>>(lefts.size()));
+  const bool hinted = !has_nan(lefts) && !has_nan(tops);
+  std::size_t row = 0, column = 0;  // the cell before's, as hints
   for (std::size_t i = 0; i < table.cells.size(); ++i) {
     const Rect& c = table.cells[i];
-    out.rows[index_of(tops, c.top)][index_of(lefts, c.left)] = i < texts.size() ? texts[i] : "";
+    row = hinted ? index_near(tops, c.top, row) : index_of(tops, c.top);
+    column = hinted ? index_near(lefts, c.left, column + 1) : index_of(lefts, c.left);
+    out.rows[row][column] = i < texts.size() ? texts[i] : "";
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "text/text.h"
 
@@ -28,9 +29,41 @@ bool is_space(char32_t c) {
 std::vector<std::size_t> order_by_centre(const std::vector<Glyph>& glyphs) {
   std::vector<std::size_t> order(glyphs.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return centre_y(glyphs[a]) < centre_y(glyphs[b]);
-  });
+  // A page's glyphs come mostly in reading order, in a few dozen runs of ascending centres (a
+  // cell's later lines, the next cell back at the row's top), so the runs are merged, pair by
+  // pair: n log(runs), not n log n. A NaN centre has no place in that order; a page with one
+  // takes the stable sort, whatever it makes of it.
+  std::vector<std::pair<double, std::size_t>> keyed(glyphs.size());
+  std::vector<std::size_t> runs = {0};  // where each run starts, then the end
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    keyed[i] = {centre_y(glyphs[i]), i};
+    if (std::isnan(keyed[i].first)) {
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return centre_y(glyphs[a]) < centre_y(glyphs[b]);
+      });
+      return order;
+    }
+    if (i > 0 && keyed[i].first < keyed[i - 1].first) runs.push_back(i);
+  }
+  runs.push_back(glyphs.size());
+  const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::vector<std::pair<double, std::size_t>> merged(keyed.size());
+  while (runs.size() > 2) {
+    // Each pair of neighbouring runs into one; std::merge takes the left run's first on ties,
+    // so glyphs with equal centres keep their order.
+    std::vector<std::size_t> next = {0};
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+      const auto begin = keyed.begin() + static_cast<std::ptrdiff_t>(runs[r]);
+      const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]);
+      const auto end = keyed.begin() +
+                       static_cast<std::ptrdiff_t>(r + 2 < runs.size() ? runs[r + 2] : runs[r + 1]);
+      std::merge(begin, middle, middle, end, merged.begin() + (begin - keyed.begin()), by_key);
+      next.push_back(static_cast<std::size_t>(end - keyed.begin()));
+    }
+    keyed.swap(merged);
+    runs.swap(next);
+  }
+  for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
   return order;
 }
 

@@ -199,3 +199,74 @@ TEST(Grid, SprawlingTablesStayWithinBounds) {
   ASSERT_EQ(members.of(1500).size(), 1u);
   EXPECT_EQ(glyphs[members.of(1500)[0]].ch, U'b');
 }
+
+TEST(Grid, CellsInAnyOrderGiveTheSameGridAndTheSameGlyphs) {
+  // Row 1: a cell over two columns, then one; row 2: three cells; row 3: one cell spanning two
+  // rows beside two. A table's cells mostly come row by row, left to right, and are looked up
+  // from the cell before; here they also come backwards and shuffled.
+  const std::vector<Rect> cells = {{0, 0, 20, 10},   {20, 0, 30, 10},  {0, 10, 10, 20},
+                                   {10, 10, 20, 20}, {20, 10, 30, 20}, {0, 20, 10, 40},
+                                   {10, 20, 30, 30}, {10, 30, 30, 40}};
+  const std::vector<std::string> texts = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  std::vector<Glyph> glyphs;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Rect& c = cells[i];
+    const double x = (c.left + c.right) / 2 - 2, y = (c.top + c.bottom) / 2;
+    glyphs.push_back({static_cast<char32_t>(U'a' + i), {x, y - 2, x + 4, y + 2}, 4});
+  }
+  const auto order = order_by_centre(glyphs);
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {4, 0, 7, 2, 5, 1, 6, 3}};
+  std::optional<Table> first;
+  for (const auto& permutation : orders) {
+    TableCells table{{0, 0, 30, 40}, {}};
+    std::vector<std::string> permuted;
+    for (std::size_t i : permutation) {
+      table.cells.push_back(cells[i]);
+      permuted.push_back(texts[i]);
+    }
+    // Each cell finds the glyph drawn in its middle, whatever its place in the list.
+    CellGlyphs members = glyphs_in_cells(table, glyphs, order);
+    for (std::size_t k = 0; k < permutation.size(); ++k) {
+      ASSERT_EQ(members.of(k).size(), 1u);
+      EXPECT_EQ(members.of(k)[0], permutation[k]);
+    }
+    const Table grid = make_grid(table, permuted);
+    if (!first) {
+      using C = std::optional<std::string>;
+      const std::vector<std::vector<C>> want = {{"a", std::nullopt, "b"},
+                                                {"c", "d", "e"},
+                                                {"f", "g", std::nullopt},
+                                                {std::nullopt, "h", std::nullopt}};
+      EXPECT_EQ(grid.rows, want);
+      first = grid;
+    } else {
+      EXPECT_EQ(grid.rows, first->rows);
+    }
+  }
+}
+
+TEST(CellText, GlyphsOrderedByCentreKeepTheirOrderOnTies) {
+  // Pages come in runs of ascending centres; equal centres must keep the drawing order, as a
+  // stable sort keeps it. Cases: none, one, sorted, reversed, and runs of few distinct centres
+  // (many ties across runs).
+  std::vector<std::vector<double>> cases = {{}, {5}, {1, 2, 2, 3}, {9, 7, 7, 3, 1}};
+  std::uint32_t seed = 26;
+  for (int n : {7, 100, 1001}) {
+    std::vector<double> centres;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      centres.push_back(static_cast<double>((seed >> 16) % 13));
+    }
+    cases.push_back(centres);
+  }
+  for (const auto& centres : cases) {
+    std::vector<Glyph> glyphs;
+    for (double y : centres) glyphs.push_back({U'x', {0, y - 1, 4, y + 1}, 2});
+    std::vector<std::size_t> want(glyphs.size());
+    std::iota(want.begin(), want.end(), 0);
+    std::stable_sort(want.begin(), want.end(),
+                     [&](std::size_t a, std::size_t b) { return centres[a] < centres[b]; });
+    EXPECT_EQ(order_by_centre(glyphs), want) << centres.size() << " glyphs";
+  }
+}
