@@ -11,6 +11,8 @@ PACKAGES=(
   libmupdf-dev mupdf-tools
   libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
   libgumbo-dev libmujs-dev zlib1g-dev
+  # content streams decoded in one call (faster than zlib through MuPDF's filters)
+  libdeflate-dev
   # Unicode rules
   libicu-dev
   # workbook (libzip and expat read each saved workbook back before it takes the output's name)

@@ -233,7 +233,9 @@ bool make_room(std::vector<unsigned char>& content) noexcept {
 // length, or -1 when they come to more than MAX_LEXED_CONTENT bytes or the room for them
 // cannot be had.
 std::ptrdiff_t load_contents(fz_context* ctx, pdf_document* doc, pdf_obj* contents,
-                             std::vector<unsigned char>& content) {
+                             std::vector<unsigned char>& content, InflateScratch& inflate) {
+  if (const auto whole = inflate_contents(ctx, contents, content, MAX_LEXED_CONTENT, inflate))
+    return *whole;
   fz_stream* stm = pdf_open_contents_stream(ctx, doc, contents);
   std::size_t len = 0;
   int too_large = 0;
@@ -268,7 +270,7 @@ LexedRun run_lexed_contents(fz_context* ctx, pdf_processor* proc, pdf_document* 
   fz_var(result);
   fz_defer_reap_start(ctx);
   fz_try(ctx) {
-    const std::ptrdiff_t len = load_contents(ctx, doc, contents, x.content);
+    const std::ptrdiff_t len = load_contents(ctx, doc, contents, x.content, x.inflate);
     if (len >= 0) {
       if (cookie != nullptr) {
         cookie->progress_max = -1;

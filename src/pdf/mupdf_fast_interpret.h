@@ -14,6 +14,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "pdf/mupdf_fast_inflate.h"
 #include "pdf/mupdf_fast_lex.h"
 #include "pdf/mupdf_fast_state.h"
 
@@ -23,6 +24,7 @@ namespace form26as::pdf {
 // never skips a destructor; reused from page to page.
 struct LexScratch {
   std::vector<unsigned char> content;  // the decoded contents (room kept from page to page)
+  InflateScratch inflate;              // for contents decoded in one call
   Lexer lexer;
   std::string string;             // the last string operand (at most 256 bytes, as MuPDF keeps)
   std::string name, extra_name;   // the first name operand, and the last one after it
