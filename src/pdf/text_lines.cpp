@@ -121,7 +121,11 @@ void append_line(std::string& out, const std::vector<Glyph>& glyphs,
       const bool mark = g.size < SMALL_MARK * prev->size;
       if (wide || mark) out.push_back(' ');
     }
-    append_utf8(out, g.ch);
+    if (g.ch < 0x80) {
+      out.push_back(static_cast<char>(g.ch));  // most of a statement, without the call
+    } else {
+      append_utf8(out, g.ch);
+    }
     prev = &g;
   }
 }

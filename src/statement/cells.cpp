@@ -1,5 +1,6 @@
 #include "statement/cells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -146,14 +147,33 @@ Value to_number(const Value& value) {
   return result;
 }
 
+namespace {
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Whether key holds keyword, letter case aside, as to_lower(key).find(to_lower(keyword)) says;
+// without making either string when both are ASCII (a statement's labels, every time).
+bool holds(std::string_view key, std::string_view keyword) {
+  if (!is_ascii(key) || !is_ascii(keyword))
+    return to_lower(key).find(to_lower(keyword)) != std::string::npos;
+  if (keyword.empty()) return true;
+  return std::search(key.begin(), key.end(), keyword.begin(), keyword.end(),
+                     [](char a, char b) { return ascii_lower(a) == ascii_lower(b); }) != key.end();
+}
+
+}  // namespace
+
 Value pick(const Record& record, std::span<const std::string_view> keywords) {
-  std::vector<std::string> lowered;
-  lowered.reserve(keywords.size());
-  for (auto k : keywords) lowered.push_back(to_lower(k));
   for (const auto& [key, value] : record.entries) {
-    std::string lower_key = to_lower(key);
-    for (const auto& k : lowered) {
-      if (lower_key.find(k) != std::string::npos) return value;
+    for (std::string_view k : keywords) {
+      if (holds(key, k)) return value;
     }
   }
   return Absent{};

@@ -171,6 +171,13 @@ TEST(Pick, Table) {
       make_record({{"Name of Deductor", Absent{}}, {"Name of X", std::string("X")}});
   EXPECT_TRUE(is_absent(pick(absent_first, {"Name of"})));
 
+  // Labels beyond ASCII are matched through the full lower-case mapping.
+  const Record hindi = make_record({{"\u0915\u0930 \u00C9TAT", std::string("1")},
+                                    {"\u0928\u093E\u092E NAME", std::string("2")}});
+  EXPECT_EQ(std::get<std::string>(pick(hindi, {"name"})), "2");
+  EXPECT_EQ(std::get<std::string>(pick(hindi, {"\u00E9tat"})), "1");
+  EXPECT_EQ(std::get<std::string>(pick(hindi, {""})), "1");  // an empty keyword is everywhere
+
   EXPECT_TRUE(is_absent(pick(Record{}, {"TAN"})));
   EXPECT_TRUE(is_absent(pick(rec, {"Acknowledgement"})));
 
