@@ -35,6 +35,9 @@ Table read_xls(const SourceFile& source, const std::optional<std::string>& sheet
   const void* raw = nullptr;
   const int opened = freexl_open(source.path.c_str(), &raw);
   std::unique_ptr<const void, Closer> handle(raw);
+  // FreeXL opens a workbook whose records are encrypted (Excel's and LibreOffice's "save with
+  // password") without complaint, but gives no handle for it.
+  if (opened == FREEXL_OK && raw == nullptr) fail_password(source.path);
   if (raw) {
     unsigned info = 0;
     if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&

@@ -4,7 +4,9 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "books/books.h"
@@ -34,6 +36,11 @@ std::string encrypted_xlsx() {
   return bytes;
 }
 
+std::string data_file(const std::string& name) {
+  std::ifstream in(std::string(FORM26AS_BOOKS_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(BooksErrors, EachNamesTheFileAndWhatToDo) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.file("folder.csv"));
@@ -60,6 +67,7 @@ TEST(BooksErrors, EachNamesTheFileAndWhatToDo) {
        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, 'x'),
        {"broken.xls is a damaged XLS workbook", "save it again"}},
       {"locked.xlsx", encrypted_xlsx(), {"locked.xlsx is protected by a password", "without"}},
+      {"locked.xls", data_file("locked.xls"), {"locked.xls is protected by a password", "without"}},
       {"noheader.csv",
        "Ledger of ABC\nDate,Party,Amount\n01-04-2024,X,100\n",
        {"noheader.csv has no header row", "tds (or debit and credit) is missing",
