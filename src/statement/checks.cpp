@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "statement/catalogue.h"
 #include "statement/cells.h"
 #include "statement/records.h"
 #include "text/text.h"
@@ -292,7 +293,11 @@ void finish_part_checks(PartChecks& c) {
 
 std::string describe(const CheckFailure& f) {
   if (f.part.empty()) return f.what;  // the document as a whole
-  std::string out = "Part " + f.part;
+  // A statement's part by its number or letter; a check of another kind (the reconciliation
+  // with the books) by its own name.
+  const bool statement_part =
+      find_part(NUMBERED, f.part) != nullptr || find_part(LETTERED, f.part) != nullptr;
+  std::string out = statement_part ? "Part " + f.part : f.part;
   if (!f.party.empty() || f.sr) {
     out += ", party";
     if (f.sr) out += " " + std::to_string(*f.sr);

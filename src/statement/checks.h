@@ -60,7 +60,8 @@ Checks check_document(std::size_t headings_found);
 std::string checks_line(const Checks& checks);
 
 // One failure as a sentence: "Part I, party 2 ACME LTD: TDS Deposited printed 2430.00, read
-// 0.00"; a failure of the document as a whole is its `what` alone.
+// 0.00"; a failure of the document as a whole is its `what` alone, and one whose part is not a
+// statement part's number or letter is named as given ("Reconciliation: …").
 std::string describe(const CheckFailure& failure);
 
 // The checks of one part, fed its records in order as they are read. An upper-level record is a

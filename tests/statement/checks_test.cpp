@@ -91,6 +91,22 @@ TEST(Checks, EachFaultIsNamedWithItsFigures) {
   }
 }
 
+TEST(Checks, FailuresReadAsSentences) {
+  const struct {
+    CheckFailure failure;
+    const char* reads;
+  } CASES[] = {
+      {{"I", "ACME LTD", 2, "TDS Deposited", 2430.0, 0.0},
+       "Part I, party 2 ACME LTD: TDS Deposited printed 2430.00, read 0.00"},
+      {{"A", "", std::nullopt, "Total", std::nullopt, 5.5}, "Part A: Total read 5.50"},
+      {{"Reconciliation", "", std::nullopt, "Books side: tax over all results", 10.0, 9.99},
+       "Reconciliation: Books side: tax over all results printed 10.00, read 9.99"},
+      {{"Reconciliation", "X TRADERS", std::nullopt, "ledger.csv row 7: its tax cannot be read"},
+       "Reconciliation, party X TRADERS: ledger.csv row 7: its tax cannot be read"},
+  };
+  for (const auto& c : CASES) EXPECT_EQ(describe(c.failure), c.reads);
+}
+
 TEST(Checks, GrossTotalsAgainstThePartiesAndEqualToThePaisa) {
   const RawRow party =
       cells({"Sr. No.", "Acknowledgement Number", "Name of Deductor", "PAN of  Deductor",
