@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/mupdf_matrix.h"
 #include "pdf/rulings.h"
 
 namespace form26as::pdf {
@@ -175,7 +176,7 @@ FontBox font_box(fz_context* ctx, fz_font* font) {
 
 void collect_char(Collector& c, FontBox box, float advance, fz_matrix trm, fz_matrix ctm,
                   const fz_text_item* items, int n) noexcept {
-  const fz_matrix m = fz_concat(trm, ctm);
+  const fz_matrix m = concat(trm, ctm);
   const double size =
       std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
   for (int k = 0; k < n; ++k) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "pdf/mupdf_fast_state.h"
+#include "pdf/mupdf_matrix.h"
 
 namespace form26as::pdf {
 namespace {
@@ -82,7 +83,7 @@ void show_char(fz_context* ctx, FastState& s, int cid) {
   tsm.e = 0;
   tsm.f = g.text.rise;
   const float char_tx = (ch.w0 * g.text.size + g.text.char_space) * g.text.scale;
-  const fz_matrix trm = fz_concat(tsm, s.tos.tm);
+  const fz_matrix trm = concat(tsm, s.tos.tm);
 
   if (!s.in_text || g.text.render != s.text_mode) {
     flush_text(s, s.proc->hidden > 0);
@@ -100,11 +101,11 @@ void show_char(fz_context* ctx, FastState& s, int cid) {
     s.text_has_items = true;
   }
   collect_char(*s.collector, s.font_cache.box, ch.advance, trm, g.ctm, items, ch.ucslen);
-  s.tos.tm = fz_pre_translate(s.tos.tm, char_tx, 0);
+  s.tos.tm = pre_translate(s.tos.tm, char_tx, 0);
 }
 
 void show_space(FastState& s, float tadj) {
-  s.tos.tm = fz_pre_translate(s.tos.tm, tadj * top(s).text.scale, 0);
+  s.tos.tm = pre_translate(s.tos.tm, tadj * top(s).text.scale, 0);
 }
 
 void show_string(fz_context* ctx, FastState& s, const unsigned char* buf, std::size_t len) {

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "pdf/mupdf_fast_lex.h"
+#include "pdf/mupdf_matrix.h"
 
 using namespace form26as::pdf;
 
@@ -228,3 +229,26 @@ TEST(FastLex, StringsNamesAndKeywordsAreMuPdfs) {
 }
 
 }  // namespace
+
+// The matrix arithmetic the text read does inline must be MuPDF's to the bit, or a glyph could
+// land a rounding apart from where the device path puts it.
+TEST(FastMatrices, ConcatAndPreTranslateAreMupdfsBitForBit) {
+  std::mt19937 rng(1977);
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, 3.4e38f, 0.1f, 595.276f, 7.5e-4f};
+  auto any = [&] {
+    if (rng() % 4 == 0) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(rng);
+  };
+  auto same = [](const fz_matrix& x, const fz_matrix& y) {
+    return bits_of(x.a) == bits_of(y.a) && bits_of(x.b) == bits_of(y.b) &&
+           bits_of(x.c) == bits_of(y.c) && bits_of(x.d) == bits_of(y.d) &&
+           bits_of(x.e) == bits_of(y.e) && bits_of(x.f) == bits_of(y.f);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const fz_matrix one{any(), any(), any(), any(), any(), any()};
+    const fz_matrix two{any(), any(), any(), any(), any(), any()};
+    const float tx = any(), ty = any();
+    ASSERT_TRUE(same(concat(one, two), fz_concat(one, two))) << i;
+    ASSERT_TRUE(same(pre_translate(one, tx, ty), fz_pre_translate(one, tx, ty))) << i;
+  }
+}
