@@ -11,16 +11,14 @@ namespace form26as {
 
 namespace {
 
-// Blocks waiting for the thread before feed() waits: 32 blocks of the library's reads.
-constexpr std::size_t MAX_QUEUED = 32;
+// The library reads its files back in pieces of some kilobytes; they are gathered into blocks
+// of this size before they go to the thread, as waking the thread for every piece cost more than
+// scanning it.
+constexpr std::size_t BLOCK = 256 * 1024;
+// Blocks waiting for the thread before feed() waits.
+constexpr std::size_t MAX_QUEUED = 4;
 
 }  // namespace
-
-struct PartChecker::Message {
-  enum class Kind { data, restart, end, stop } kind;
-  int part = -1;
-  std::string bytes;
-};
 
 struct PartChecker::Stream {
   XmlScan scan;
@@ -50,8 +48,9 @@ void PartChecker::stop_and_join() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     queue_.push_back(Message{Message::Kind::stop, -1, {}});
-    changed_.notify_all();
   }
+  work_.notify_all();
+  room_.notify_all();
   thread_.join();
 }
 
@@ -60,26 +59,43 @@ int PartChecker::start() {
 }
 
 void PartChecker::post(Message&& message) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return stopping_ || queue_.size() < MAX_QUEUED; });
-  if (stopping_) return;  // a part closed after finish(): too late to count
-  queue_.push_back(std::move(message));
-  changed_.notify_all();
+  bool idle = false;
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return stopping_ || queue_.size() < MAX_QUEUED; });
+    if (stopping_) return;  // a part closed after finish(): too late to count
+    idle = queue_.empty();  // only then can the thread be waiting for work
+    queue_.push_back(std::move(message));
+  }
+  if (idle) work_.notify_one();
+}
+
+void PartChecker::flush() {
+  if (pending_.bytes.empty()) return;
+  post(std::move(pending_));
+  pending_ = Message{};
 }
 
 void PartChecker::feed(int part, const char* data, std::size_t size) {
-  if (size > 0) post(Message{Message::Kind::data, part, std::string(data, size)});
+  if (size == 0) return;
+  if (pending_.part != part) flush();
+  pending_.part = part;
+  pending_.bytes.append(data, size);
+  if (pending_.bytes.size() >= BLOCK) flush();
 }
 
 void PartChecker::restart(int part) {
+  flush();
   post(Message{Message::Kind::restart, part, {}});
 }
 
 void PartChecker::end(int part) {
+  flush();
   post(Message{Message::Kind::end, part, {}});
 }
 
 std::vector<CheckedPart> PartChecker::finish() {
+  flush();
   stop_and_join();
   std::lock_guard lock(mutex_);
   return std::move(done_);
@@ -89,11 +105,15 @@ void PartChecker::run() {
   for (;;) {
     Message message;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !queue_.empty(); });
-      message = std::move(queue_.front());
-      queue_.pop_front();
-      changed_.notify_all();
+      bool was_full = false;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return !queue_.empty(); });
+        was_full = queue_.size() >= MAX_QUEUED;  // only then can the feeder be waiting for room
+        message = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (was_full) room_.notify_one();
     }
     if (message.kind == Message::Kind::stop) return;
     const auto index = static_cast<std::size_t>(message.part);

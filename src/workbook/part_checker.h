@@ -32,8 +32,8 @@ struct CheckedPart {
 };
 
 // The checking thread and what it found. Fed from one thread (the one packing the workbook);
-// finish() gives the results. Memory stays bounded: feed() waits while the thread is a few
-// blocks behind.
+// finish() gives the results. Memory stays bounded: fed bytes go over in blocks of 256 KB, and
+// feed() waits while the thread is a few blocks behind.
 class PartChecker {
  public:
   PartChecker();
@@ -54,15 +54,22 @@ class PartChecker {
   std::vector<CheckedPart> finish();
 
  private:
-  struct Message;
+  struct Message {
+    enum class Kind { data, restart, end, stop } kind = Kind::data;
+    int part = -1;
+    std::string bytes;
+  };
   struct Stream;
   void run();
   void post(Message&& message);
+  void flush();  // posts the bytes gathered so far, if any
   void stop_and_join();
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;  // the queue is no longer empty, or stopping
+  std::condition_variable room_;  // the queue is no longer full, or stopping
   std::deque<Message> queue_;
+  Message pending_;  // bytes fed but not yet posted (one part's), touched by the feeder only
   bool stopping_ = false;
   int next_part_ = 0;
   std::vector<std::unique_ptr<Stream>> streams_;  // touched by the thread only
