@@ -76,6 +76,39 @@ TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherTheScanVouchesForIt) {
   checker.feed(parts[0], "late", 4);  // after finish: ignored, never blocks
 }
 
+TEST(PartChecker, PartsLargerThanItsBlocksAndPartsFedInTurn) {
+  // Bytes are handed to the thread in blocks: a part of many blocks (fed in uneven pieces, so
+  // the queue fills and the feeder waits), and two parts whose pieces come in turn, must each
+  // count exactly their own bytes.
+  std::string big = "<a>";
+  for (int i = 0; i < 150000; ++i) big += "<b x=\"" + std::to_string(i) + "\">t</b>";
+  big += "</a>";
+  const std::string one = "<p>" + std::string(300000, 'x') + "</p>";
+  const std::string two = "<q>" + std::string(100000, 'y') + "</q>";
+  PartChecker checker;
+  const int whole = checker.start();
+  for (std::size_t at = 0; at < big.size(); at += 7001)
+    checker.feed(whole, big.data() + at, std::min<std::size_t>(7001, big.size() - at));
+  checker.end(whole);
+  const int first = checker.start(), second = checker.start();
+  for (std::size_t at = 0; at < one.size() || at < two.size(); at += 4096) {
+    if (at < one.size())
+      checker.feed(first, one.data() + at, std::min<std::size_t>(4096, one.size() - at));
+    if (at < two.size())
+      checker.feed(second, two.data() + at, std::min<std::size_t>(4096, two.size() - at));
+  }
+  checker.end(second);
+  checker.end(first);
+  const std::vector<CheckedPart> done = checker.finish();
+  ASSERT_EQ(done.size(), 3u);
+  const std::string wants[] = {big, two, one};  // in the order they ended
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(done[i].size, wants[i].size()) << i;
+    EXPECT_EQ(done[i].crc, crc_of(wants[i])) << i;
+    EXPECT_TRUE(done[i].vouched) << i << ": " << done[i].why_not;
+  }
+}
+
 // Every XML entry of a packed workbook is one of the parts checked while it was packed, so the
 // read-back needs no inflating of them.
 TEST(PackedParts, EveryXmlEntryOfTheZipWasCheckedWhilePacked) {
