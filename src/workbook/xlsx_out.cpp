@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "text/text.h"
@@ -122,8 +124,10 @@ bool needs_escaping(const std::string& text) {
   return false;
 }
 
-void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int row, int col,
-                const std::string& text, lxw_format* format, const std::string* link = nullptr) {
+// The text a cell stores (xlsx_text when it needs it), in scratch or text itself. Throws
+// WorkbookError for a text longer than a cell holds.
+std::string_view stored_text(const XlsxBook& book, const Sheet& sheet, int row, int col,
+                             const std::string& text, std::string& scratch) {
   if (text.size() > MAX_TEXT) {  // a code point takes at least one byte
     const std::size_t length = code_points(text);
     if (length > MAX_TEXT) {
@@ -132,9 +136,17 @@ void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int
                           " characters is longer than the 32,767 a cell can hold");
     }
   }
+  if (!needs_escaping(text)) return text;
+  scratch = xlsx_text(text);
+  return scratch;
+}
+
+void write_text(const XlsxBook& book, lxw_worksheet* ws, const Sheet& sheet, int row, int col,
+                const std::string& text, lxw_format* format, const std::string* link = nullptr) {
   const auto r = static_cast<lxw_row_t>(row - 1);
   const auto c = static_cast<lxw_col_t>(col - 1);
-  const std::string escaped = needs_escaping(text) ? xlsx_text(text) : std::string();
+  std::string escaped;
+  stored_text(book, sheet, row, col, text, escaped);
   const char* stored = escaped.empty() ? text.c_str() : escaped.c_str();
   if (link) {
     // The library counts a URL that holds a "%XX" as encoded already and leaves it as given, so
@@ -156,6 +168,54 @@ void check_finite(const XlsxBook& book, double x, const Sheet& sheet, int row, i
     throw WorkbookError("cannot write " + book.target + ", " + where(sheet, row, col) +
                         ": the number is beyond the range a cell can hold");
   }
+}
+
+// Whether a merge of several cells starts on row: the library must write that row.
+bool merge_starts(const Sheet& sheet, int row) {
+  return std::any_of(sheet.merges.begin(), sheet.merges.end(), [row](const Range& m) {
+    return m.first_row == row && (m.first_row != m.last_row || m.first_col != m.last_col);
+  });
+}
+
+// Writes a row of plain cells in the library's place (direct_rows.h), checked as the library
+// path checks them. Gives false, having written nothing, when a cell must go through the library.
+template <class FormatOf>
+bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row,
+                      const std::vector<SheetCell>& cells, FormatOf format_of) {
+  const XlsxBook& book = *stream.book;
+  DirectRows& direct = stream.direct;
+  begin_direct_row(direct, row);
+  std::string escaped;
+  for (std::size_t ci = 0; ci < cells.size(); ++ci) {
+    const SheetCell& cell = cells[ci];
+    if (!cell.exists) continue;
+    const int col = static_cast<int>(ci) + 1;
+    const lxw_format* format = format_of(cell.style);
+    const int style = fixed_style(direct, col, format);
+    if (style < 0 || std::holds_alternative<FormulaRef>(cell.value)) {
+      drop_direct_row(direct);
+      return false;
+    }
+    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+      std::string_view stored =
+          text->empty() ? std::string_view() : stored_text(book, sheet, row, col, *text, escaped);
+      stored = stored.substr(0, stored.find('\0'));  // where the library stops reading
+      if (!stored.empty()) {
+        direct_text(direct, col, style, stored);
+      } else if (format) {
+        direct_blank(direct, col, style);
+      }
+    } else if (const auto* real = std::get_if<double>(&cell.value)) {
+      check_finite(book, *real, sheet, row, col);
+      direct_number(direct, col, style, *real);
+    } else if (const auto* whole = std::get_if<std::int64_t>(&cell.value)) {
+      direct_number(direct, col, style, static_cast<double>(*whole));
+    } else if (format) {
+      direct_blank(direct, col, style);
+    }
+  }
+  end_direct_row(direct);
+  return true;
 }
 
 // Excel's number for A4 paper.
@@ -272,6 +332,7 @@ SheetStream start_sheet(XlsxBook& book, lxw_worksheet* worksheet) {
   SheetStream stream;
   stream.book = &book;
   stream.worksheet = worksheet;
+  stream.direct = start_direct_rows(worksheet);
   return stream;
 }
 
@@ -328,6 +389,13 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   // is already on disk.
   for (int row = stream.next_row; row <= through_row; ++row) {
     const auto r = static_cast<lxw_row_t>(row - 1);
+    const auto index = static_cast<std::size_t>(row - 1 - sheet.rows_written);
+    if (stream.write_direct && index < sheet.rows.size() && sheet.links.empty() &&
+        !sheet.row_heights.count(row) && !merge_starts(sheet, row) &&
+        write_direct_row(stream, sheet, row, sheet.rows[index], format_of))
+      continue;
+    // Rows written directly go to the file before the library is given a later one.
+    flush_direct_rows(stream.direct);
     if (auto height = sheet.row_heights.find(row); height != sheet.row_heights.end()) {
       check(book, worksheet_set_row(ws, r, height->second, nullptr), sheet);
     }
@@ -352,7 +420,6 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
               row, c);
       }
     }
-    const auto index = static_cast<std::size_t>(row - 1 - sheet.rows_written);
     if (index >= sheet.rows.size()) continue;
     auto& cells = sheet.rows[index];
     for (std::size_t ci = 0; ci < cells.size(); ++ci) {
@@ -397,6 +464,7 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
     sheet.rows_written = through_row;
   }
   stream.next_row = std::max(stream.next_row, through_row + 1);
+  flush_direct_rows(stream.direct);
   // A full disk stops the conversion at the batch it hits, not at the end.
   if (const int error = book.record->first_error.load(std::memory_order_relaxed)) {
     fail_write(book.target, *book.tmpdir, error);

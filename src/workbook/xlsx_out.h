@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "workbook/book_files.h"
+#include "workbook/direct_rows.h"
 #include "workbook/sheet.h"
 #include "workbook/styles.h"
 
@@ -56,6 +57,8 @@ struct SheetStream {
   // Set for a sheet written on a second thread while the book's own thread writes other sheets
   // (side_stream): ready once that thread is done with the library.
   std::shared_future<void> others_done;
+  DirectRows direct;         // rows of plain cells, written in the library's place
+  bool write_direct = true;  // false: every row goes through the library (for comparisons)
 };
 
 // Starts writing into an added sheet.

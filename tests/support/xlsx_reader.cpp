@@ -166,6 +166,15 @@ std::string decode_escapes(const std::string& stored) {
   return out;
 }
 
+std::string read_part(const std::string& path, const std::string& name) {
+  int err = 0;
+  ZipPtr zip(zip_open(path.c_str(), ZIP_RDONLY, &err), zip_close);
+  if (!zip) throw std::runtime_error("cannot open " + path + " as a zip file");
+  auto data = read_entry(zip.get(), name);
+  if (!data) throw std::runtime_error("missing part " + name);
+  return std::move(*data);
+}
+
 Workbook read_xlsx(const std::string& path) {
   int err = 0;
   ZipPtr zip(zip_open(path.c_str(), ZIP_RDONLY, &err), zip_close);

@@ -106,6 +106,10 @@ struct Workbook {
 // Reads the workbook at path; throws std::runtime_error when it is not a readable .xlsx.
 Workbook read_xlsx(const std::string& path);
 
+// The bytes of one part of the workbook at path, e.g. "xl/worksheets/sheet1.xml"; throws
+// std::runtime_error when the file is not a zip file or has no such part.
+std::string read_part(const std::string& path, const std::string& name);
+
 // The width a user sees (character units) for a stored column width.
 double shown_width(double stored);
 
