@@ -26,6 +26,8 @@ PACKAGES=(
   # other programs that write statement PDFs (tests over producers)
   chromium ghostscript poppler-utils
   libreoffice-calc-nogui xvfb x11-utils
+  # locale sources: the window is tested under a locale that writes numbers with a decimal comma
+  locales
   # fuzzing and sanitizers (libFuzzer ships in clang's runtime package)
   clang libclang-rt-14-dev
 )

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -12,11 +13,17 @@
 
 namespace form26as {
 
+std::unique_ptr<QApplication> make_application(int& argc, char** argv) {
+  auto app = std::make_unique<QApplication>(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  return app;
+}
+
 int run_gui(Services services) {
   static int argc = 1;
   static char name[] = "form26as-gui";
   static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = make_application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("form26as"));
   QApplication::setDesktopFileName(QStringLiteral("form26as"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("form26as")));

@@ -15,11 +15,19 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <atomic>
+#include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "conversion/convert.h"
 #include "fake.h"
 #include "statement_gen/statement_gen.h"
+#include "support/xlsx_reader.h"
 #include "window/format.h"
 #include "window/main_window.h"
 
@@ -106,6 +114,24 @@ class RealRun : public ::testing::Test {
   std::unique_ptr<MainWindow> app;
 };
 
+// The numbers the sheets hold in their XML (row heights, column widths, cell values) that are
+// not written with a decimal point: what a user's decimal-comma locale would make of them.
+std::vector<std::string> numbers_with_commas(const std::string& workbook) {
+  static const std::regex NUMBER(R"re((?:ht|width)="[^"]*,[^"]*"|<v>[^<]*,[^<]*</v>)re");
+  std::vector<std::string> found;
+  for (int n = 1;; ++n) {
+    std::string xml;
+    try {
+      xml = xlsx::read_part(workbook, "xl/worksheets/sheet" + std::to_string(n) + ".xml");
+    } catch (const std::runtime_error&) {
+      EXPECT_GT(n, 1) << "no sheet in " << workbook;
+      return found;
+    }
+    for (std::sregex_iterator it(xml.begin(), xml.end(), NUMBER), end; it != end; ++it)
+      found.push_back("sheet" + std::to_string(n) + ": " + it->str());
+  }
+}
+
 TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
   app->in_entry()->setText(pdf);
   app->start();
@@ -113,8 +139,24 @@ TEST_F(RealRun, SampleStatementWithTheDefaultOutput) {
   EXPECT_EQ(app->out_entry()->text(), out);
   ASSERT_TRUE(finished());
   expect_result("basic", out);
+  // Also when the user's locale writes numbers with a decimal comma (ctest runs this test once
+  // more under such a locale).
+  const auto commas = numbers_with_commas(out.toStdString());
+  EXPECT_TRUE(commas.empty()) << commas.size() << " numbers with a comma, e.g. " << commas.front();
   QTest::qWait(50);  // the box would have let the layout settle
   app->grab().save(QStringLiteral(WINDOW_PNG_DIR "/window.png"));
+}
+
+// The window keeps the user's locale for text but writes numbers as the file formats need them.
+// Under ctest's decimal-comma run this holds against de_DE.UTF-8; otherwise against C.
+TEST(Locale, NumbersAreWrittenWithAPointWhateverTheUsersLocale) {
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.16G", 12.5);
+  EXPECT_STREQ(text, "12.5");
+  if (const char* all = std::getenv("LC_ALL"); all && std::string(all) == "de_DE.UTF-8") {
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "de_DE.UTF-8");  // the rest stays the user's
+  }
 }
 
 TEST_F(RealRun, LongerStatementReportsItsPages) {
