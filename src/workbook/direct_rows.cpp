@@ -11,7 +11,7 @@ namespace form26as {
 namespace {
 
 // Rows are handed to the file in pieces of about this size, so a batch costs little memory.
-constexpr std::size_t FLUSH_AT = std::size_t{1} << 20;
+constexpr std::size_t FLUSH_AT = std::size_t{64} << 10;  // the file's own buffer is as large
 
 const std::string& letters_of(DirectRows& rows, int col) {
   const auto index = static_cast<std::size_t>(col - 1);

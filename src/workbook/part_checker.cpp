@@ -14,9 +14,9 @@ namespace {
 // The library reads its files back in pieces of some kilobytes; they are gathered into blocks
 // of this size before they go to the thread, as waking the thread for every piece cost more than
 // scanning it.
-constexpr std::size_t BLOCK = 256 * 1024;
+constexpr std::size_t BLOCK = 128 * 1024;
 // Blocks waiting for the thread before feed() waits.
-constexpr std::size_t MAX_QUEUED = 4;
+constexpr std::size_t MAX_QUEUED = 2;
 
 }  // namespace
 

@@ -32,7 +32,7 @@ struct CheckedPart {
 };
 
 // The checking thread and what it found. Fed from one thread (the one packing the workbook);
-// finish() gives the results. Memory stays bounded: fed bytes go over in blocks of 256 KB, and
+// finish() gives the results. Memory stays bounded: fed bytes go over in blocks of 128 KB, and
 // feed() waits while the thread is a few blocks behind.
 class PartChecker {
  public:
