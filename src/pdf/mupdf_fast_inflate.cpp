@@ -28,23 +28,27 @@ bool resize(std::vector<unsigned char>& v, std::size_t n) noexcept {
   }
 }
 
-// Reads the stream's stored bytes into raw; false when they come to limit bytes or more, or the
-// room for them cannot be had.
-bool read_raw(fz_context* ctx, pdf_obj* contents, std::vector<unsigned char>& raw,
-              std::size_t limit, std::size_t& len) {
-  fz_stream* stm = pdf_open_raw_stream(ctx, contents);
-  len = 0;
-  int fits = 1;
-  fz_var(fits);
+}  // namespace
+
+void InflaterDeleter::operator()(libdeflate_decompressor* d) const noexcept {
+  libdeflate_free_decompressor(d);
+}
+
+std::ptrdiff_t read_stream(fz_context* ctx, fz_stream* stm, std::vector<unsigned char>& into,
+                           std::size_t limit) {
+  std::size_t len = 0;
+  int too_large = 0;
+  fz_var(len);
+  fz_var(too_large);
   fz_try(ctx) {
     for (;;) {
-      if (len == raw.size() &&
+      if (len == into.size() &&
           (len >= limit ||
-           !resize(raw, std::min(limit, std::max<std::size_t>(64 << 10, 2 * raw.size()))))) {
-        fits = 0;
+           !resize(into, std::min(limit, std::max<std::size_t>(64 << 10, 2 * into.size()))))) {
+        too_large = 1;
         break;
       }
-      const std::size_t n = fz_read(ctx, stm, raw.data() + len, raw.size() - len);
+      const std::size_t n = fz_read(ctx, stm, into.data() + len, into.size() - len);
       if (n == 0) break;
       len += n;
     }
@@ -55,13 +59,7 @@ bool read_raw(fz_context* ctx, pdf_obj* contents, std::vector<unsigned char>& ra
   fz_catch(ctx) {
     fz_rethrow(ctx);
   }
-  return fits != 0;
-}
-
-}  // namespace
-
-void InflaterDeleter::operator()(libdeflate_decompressor* d) const noexcept {
-  libdeflate_free_decompressor(d);
+  return too_large != 0 ? -1 : static_cast<std::ptrdiff_t>(len);
 }
 
 std::optional<std::ptrdiff_t> inflate_contents(fz_context* ctx, pdf_obj* contents,
@@ -69,16 +67,16 @@ std::optional<std::ptrdiff_t> inflate_contents(fz_context* ctx, pdf_obj* content
                                                InflateScratch& scratch) {
   if (pdf_is_array(ctx, contents) || !pdf_is_stream(ctx, contents) || !plain_flate(ctx, contents))
     return std::nullopt;
-  std::size_t raw_len = 0;
-  int read = 0;
+  std::ptrdiff_t read = -1;
   fz_var(read);
   fz_try(ctx) {
-    read = read_raw(ctx, contents, scratch.raw, limit, raw_len) ? 1 : 0;
+    read = read_stream(ctx, pdf_open_raw_stream(ctx, contents), scratch.raw, limit);
   }
   fz_catch(ctx) {
-    read = 0;  // MuPDF's stream meets the same error, or reads a stream held in memory
+    read = -1;  // MuPDF's stream meets the same error, or reads a stream held in memory
   }
-  if (read == 0) return std::nullopt;
+  if (read < 0) return std::nullopt;
+  const auto raw_len = static_cast<std::size_t>(read);
   if (!scratch.inflater) scratch.inflater.reset(libdeflate_alloc_decompressor());
   if (!scratch.inflater) return std::nullopt;
   // Room as the last page needed, else a guess; doubled while the data need more, up to limit.

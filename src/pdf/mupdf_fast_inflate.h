@@ -28,6 +28,13 @@ struct InflateScratch {
   std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater;  // made at first use
 };
 
+// Reads stm to its end into `into`, whose whole size is room (grown as needed, up to `limit`
+// bytes, and kept for the next call), then drops stm: the length read, or -1 when it comes to
+// `limit` bytes or more or the room for it cannot be had. Throws MuPDF's read errors (call
+// inside fz_try); stm is dropped either way.
+std::ptrdiff_t read_stream(fz_context* ctx, fz_stream* stm, std::vector<unsigned char>& into,
+                           std::size_t limit);
+
 // Decodes `contents` into `out` (resized as needed, never past `limit` bytes) when it is one
 // stream stored in the file (not one held in memory), whose only filter is FlateDecode without
 // parameters, stored in fewer than `limit` bytes, and whose data inflate cleanly to the end

@@ -217,18 +217,6 @@ LexedRun interpret(Run& r) {
   return LexedRun::finished;
 }
 
-// Makes room for more contents in `content` (its whole size is room; it only grows, so that a
-// page reuses the room the pages before it made). False when it cannot.
-bool make_room(std::vector<unsigned char>& content) noexcept {
-  try {
-    content.resize(
-        std::min(MAX_LEXED_CONTENT, std::max<std::size_t>(64 << 10, 2 * content.size())));
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 // Decodes the contents into x.content, streams of an array joined as MuPDF joins them; their
 // length, or -1 when they come to more than MAX_LEXED_CONTENT bytes or the room for them
 // cannot be had.
@@ -236,29 +224,7 @@ std::ptrdiff_t load_contents(fz_context* ctx, pdf_document* doc, pdf_obj* conten
                              std::vector<unsigned char>& content, InflateScratch& inflate) {
   if (const auto whole = inflate_contents(ctx, contents, content, MAX_LEXED_CONTENT, inflate))
     return *whole;
-  fz_stream* stm = pdf_open_contents_stream(ctx, doc, contents);
-  std::size_t len = 0;
-  int too_large = 0;
-  fz_var(len);
-  fz_var(too_large);
-  fz_try(ctx) {
-    for (;;) {
-      if (len == content.size() && (len == MAX_LEXED_CONTENT || !make_room(content))) {
-        too_large = 1;
-        break;
-      }
-      const std::size_t n = fz_read(ctx, stm, content.data() + len, content.size() - len);
-      if (n == 0) break;
-      len += n;
-    }
-  }
-  fz_always(ctx) {
-    fz_drop_stream(ctx, stm);
-  }
-  fz_catch(ctx) {
-    fz_rethrow(ctx);
-  }
-  return too_large != 0 ? -1 : static_cast<std::ptrdiff_t>(len);
+  return read_stream(ctx, pdf_open_contents_stream(ctx, doc, contents), content, MAX_LEXED_CONTENT);
 }
 
 }  // namespace
