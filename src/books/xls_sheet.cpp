@@ -25,6 +25,29 @@ bool is_encrypted_package(std::string_view bytes) {
   return bytes.find(std::string_view(NAME, sizeof NAME - 1)) != std::string_view::npos;
 }
 
+// Whether an Excel 97-2003 (or Excel 95) workbook is encrypted. Its Workbook stream starts with
+// the workbook's BOF record, and in an encrypted one the FILEPASS record comes right after it.
+// A stream starts on a 64-byte boundary of the file (sectors of 512 bytes, and of 64 for small
+// streams), so only those places are looked at. FreeXL must not be given such a file: it reads
+// the encrypted records as if they were plain, and past the end of its own buffers.
+bool is_encrypted_xls(std::string_view bytes) {
+  struct Bof {
+    std::string_view start;  // record type, length, version, "workbook globals"
+    std::size_t filepass;    // where the next record starts
+  };
+  static const Bof BOFS[] = {{std::string_view("\x09\x08\x10\x00\x00\x06\x05\x00", 8), 20},
+                             {std::string_view("\x09\x08\x08\x00\x00\x05\x05\x00", 8), 12}};
+  static constexpr std::string_view FILEPASS("\x2F\x00", 2);
+  for (std::size_t at = 0; at + 24 <= bytes.size(); at += 64) {
+    for (const Bof& bof : BOFS) {
+      if (bytes.substr(at, bof.start.size()) == bof.start &&
+          bytes.substr(at + bof.filepass, FILEPASS.size()) == FILEPASS)
+        return true;
+    }
+  }
+  return false;
+}
+
 struct Closer {
   void operator()(const void* handle) const { freexl_close(handle); }
 };
@@ -32,11 +55,12 @@ struct Closer {
 }  // namespace
 
 Table read_xls(const SourceFile& source, const std::optional<std::string>& sheet) {
+  if (is_encrypted_xls(source.bytes)) fail_password(source.path);
   const void* raw = nullptr;
   const int opened = freexl_open(source.path.c_str(), &raw);
   std::unique_ptr<const void, Closer> handle(raw);
-  // FreeXL opens a workbook whose records are encrypted (Excel's and LibreOffice's "save with
-  // password") without complaint, but gives no handle for it.
+  // FreeXL opens a workbook whose records are encrypted without complaint, but gives no handle
+  // for it (for one that is_encrypted_xls did not know).
   if (opened == FREEXL_OK && raw == nullptr) fail_password(source.path);
   if (raw) {
     unsigned info = 0;

@@ -156,7 +156,9 @@ TEST(WholeStreamInflate, TakesCleanFlateAndLeavesTheRestToMupdf) {
   pdf_obj* array = pdf_new_array(m.ctx, m.doc, 2);
   pdf_array_push_drop(m.ctx, array, pdf_new_indirect(m.ctx, m.doc, first, 0));
   pdf_array_push_drop(m.ctx, array, pdf_new_indirect(m.ctx, m.doc, first, 0));
-  const int array_num = pdf_to_num(m.ctx, pdf_add_object_drop(m.ctx, m.doc, array));
+  pdf_obj* array_ref = pdf_add_object_drop(m.ctx, m.doc, array);
+  const int array_num = pdf_to_num(m.ctx, array_ref);
+  pdf_drop_obj(m.ctx, array_ref);
   m.write_and_open();
 
   InflateScratch scratch;
@@ -175,9 +177,11 @@ TEST(WholeStreamInflate, TakesCleanFlateAndLeavesTheRestToMupdf) {
     }
     pdf_drop_obj(m.ctx, ref);
   }
-  pdf_obj* joined = pdf_resolve_indirect(m.ctx, m.object(array_num));
-  ASSERT_TRUE(pdf_is_array(m.ctx, joined));
+  pdf_obj* array_in_file = m.object(array_num);
+  pdf_obj* joined = pdf_resolve_indirect(m.ctx, array_in_file);
+  EXPECT_TRUE(pdf_is_array(m.ctx, joined));
   EXPECT_FALSE(inflate_contents(m.ctx, joined, out, 1u << 20, scratch).has_value());
+  pdf_drop_obj(m.ctx, array_in_file);
 
   // A stream still held in memory (as in a document being edited) is left to MuPDF.
   pdf_obj* held = pdf_new_indirect(m.ctx, m.doc, first, 0);
