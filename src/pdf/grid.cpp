@@ -80,7 +80,9 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
   if (width <= MAX_GRID_SLOTS / height) {
     // Each glyph finds its slot (a search across, a walk down) and the slot its cell.
     std::vector<int> slot_cell(width * height, -1);
-    const bool hinted = !has_nan(xs) && !has_nan(ys);
+    // A NaN edge would leave the edges unordered: then every lookup searches in full.
+    const bool ys_ordered = !has_nan(ys);
+    const bool hinted = ys_ordered && !has_nan(xs);
     std::size_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // the cell before's edges, as hints
     for (std::size_t i = 0; i < table.cells.size(); ++i) {
       const Rect& c = table.cells[i];
@@ -98,8 +100,8 @@ CellGlyphs glyphs_in_cells(const TableCells& table, const std::vector<Glyph>& gl
     }
     // The glyphs come by ascending centre, so the first edge below each one's centre (what
     // upper_bound would find) only moves down: one walk over the edges serves them all.
-    // (A NaN edge would leave ys unordered; then each glyph searches as before.)
-    const bool walk = std::none_of(ys.begin(), ys.end(), [](double y) { return std::isnan(y); });
+    // (Without ordered edges, each glyph searches as before.)
+    const bool walk = ys_ordered;
     std::ptrdiff_t below = 0;
     const auto edges = static_cast<std::ptrdiff_t>(ys.size());
     for (auto it = first; it != last; ++it) {
