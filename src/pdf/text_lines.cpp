@@ -28,7 +28,6 @@ bool is_space(char32_t c) {
 
 std::vector<std::size_t> order_by_centre(const std::vector<Glyph>& glyphs) {
   std::vector<std::size_t> order(glyphs.size());
-  std::iota(order.begin(), order.end(), 0);
   // A page's glyphs come mostly in reading order, in a few dozen runs of ascending centres (a
   // cell's later lines, the next cell back at the row's top), so the runs are merged, pair by
   // pair: n log(runs), not n log n. A NaN centre has no place in that order; a page with one
@@ -38,6 +37,7 @@ std::vector<std::size_t> order_by_centre(const std::vector<Glyph>& glyphs) {
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     keyed[i] = {centre_y(glyphs[i]), i};
     if (std::isnan(keyed[i].first)) {
+      std::iota(order.begin(), order.end(), 0);
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return centre_y(glyphs[a]) < centre_y(glyphs[b]);
       });
