@@ -2,11 +2,12 @@
 // each in a child process of its own, and prints the time and peak memory of each, the time
 // reconciling takes against converting alone, and the memory each books line adds.
 //
-//   bench_convert_books STATEMENT.pdf [LINES] [RUNS]
+//   bench_convert_books STATEMENT.pdf [LINES] [RUNS] [KEEP.csv]
 //
 // The books are made from the statement's own credit lines (read by a first reconciliation with
 // an empty ledger): copies dated a few days later, some a rupee off, some in the next quarter,
 // some named by party instead of TAN, and lines of deductors the statement does not know.
+// KEEP.csv, when given, receives a copy of the full books file, to time the programs with.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +96,7 @@ void write_books(const fs::path& path, const fa::Reconciliation& seen, std::size
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_convert_books STATEMENT.pdf [LINES] [RUNS]\n");
+    std::fprintf(stderr, "usage: bench_convert_books STATEMENT.pdf [LINES] [RUNS] [KEEP.csv]\n");
     return 2;
   }
   const std::string pdf = argv[1];
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   const fa::Reconciliation seen = *fa::convert(pdf, out, std::nullopt, {}, empty).reconciliation;
   write_books(dir / "books.csv", seen, count);
   write_books(dir / "half.csv", seen, count / 2);
+  if (argc > 4) fs::copy_file(dir / "books.csv", argv[4], fs::copy_options::overwrite_existing);
   fa::BooksRequest full{(dir / "books.csv").string(), std::nullopt, "", std::nullopt, 100};
   fa::BooksRequest half{(dir / "half.csv").string(), std::nullopt, "", std::nullopt, 100};
 

@@ -14,6 +14,8 @@ namespace form26as {
 namespace {
 
 thread_local std::shared_ptr<FileRecord> current_record;
+thread_local std::string current_rows_entry;  // the next file's rows, when not empty
+thread_local PartTap* part_tap = nullptr;
 
 // One temporary file of the library: its descriptor and where its failures go.
 struct Cookie {
@@ -21,7 +23,16 @@ struct Cookie {
   std::shared_ptr<FileRecord> record;
   std::shared_ptr<PartChecker> checker;  // a part made while packing: what reads it sees
   int part = -1;
+  std::shared_ptr<RowsPacker> packer;  // a sheet's rows: what is written to them goes there too
+  std::shared_ptr<RowsPacker::Rows> rows;
 };
+
+// The rows' file is being read back or moved in: what it holds is all the rows.
+void end_rows(Cookie& cookie) {
+  if (!cookie.rows) return;
+  cookie.packer->end(cookie.rows);
+  cookie.rows.reset();
+}
 
 void note_failure(const Cookie& cookie, int error) {
   if (!cookie.record) return;
@@ -31,9 +42,15 @@ void note_failure(const Cookie& cookie, int error) {
 
 ssize_t cookie_read(void* c, char* buf, size_t size) {
   auto* cookie = static_cast<Cookie*>(c);
+  end_rows(*cookie);
+  if (part_tap && cookie->checker && !part_tap->checker) {
+    part_tap->checker = cookie->checker;
+    part_tap->part = cookie->part;
+  }
+  const bool fed_here = cookie->checker && !part_tap;
   for (;;) {
     const ssize_t n = ::read(cookie->fd, buf, size);
-    if (n > 0 && cookie->checker) cookie->checker->feed(cookie->part, buf, static_cast<size_t>(n));
+    if (n > 0 && fed_here) cookie->checker->feed(cookie->part, buf, static_cast<size_t>(n));
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     note_failure(*cookie, errno);
@@ -55,6 +72,7 @@ ssize_t cookie_write(void* c, const char* buf, size_t size) {
     done += static_cast<size_t>(n);
   }
   if (cookie->record) cookie->record->bytes.fetch_add(size, std::memory_order_relaxed);
+  if (cookie->rows) cookie->packer->feed(cookie->rows, buf, size);
   return static_cast<ssize_t>(size);
 }
 
@@ -63,6 +81,7 @@ int cookie_seek(void* c, off64_t* offset, int whence) {
   const off64_t at = ::lseek64(cookie->fd, *offset, whence);
   if (at < 0) return -1;
   if (at == 0 && cookie->checker) cookie->checker->restart(cookie->part);
+  if (at == 0) end_rows(*cookie);
   *offset = at;
   return 0;
 }
@@ -80,11 +99,22 @@ constexpr std::size_t BUFFER = 64 * 1024;
 
 }  // namespace
 
-BookScope::BookScope(std::shared_ptr<FileRecord> record)
-    : previous_(std::exchange(current_record, std::move(record))) {}
+BookScope::BookScope(std::shared_ptr<FileRecord> record, std::string rows_entry)
+    : previous_(std::exchange(current_record, std::move(record))),
+      previous_entry_(std::exchange(current_rows_entry, std::move(rows_entry))) {}
 
 BookScope::~BookScope() {
   current_record = std::move(previous_);
+  current_rows_entry = std::move(previous_entry_);
+}
+
+void divert_part_reads(PartTap* tap) {
+  part_tap = tap;
+}
+
+const PackedRows* packed_rows(const std::string& entry) {
+  if (!current_record || !current_record->packer) return nullptr;
+  return current_record->packer->finish(entry);
 }
 
 int nameless_file(const std::string& folder) {
@@ -114,10 +144,19 @@ extern "C" __attribute__((visibility("default"))) FILE* lxw_tmpfile(char* tmpdir
     return nullptr;
   }
   if (current_record) current_record->files.fetch_add(1, std::memory_order_relaxed);
-  auto* cookie = new (std::nothrow) Cookie{fd, current_record, nullptr, -1};
+  auto* cookie = new (std::nothrow) Cookie{fd, current_record, nullptr, -1, nullptr, nullptr};
   if (cookie && current_record && current_record->checker) {
     cookie->checker = current_record->checker;
     cookie->part = cookie->checker->start();
+  }
+  if (cookie && current_record && current_record->packer && !current_rows_entry.empty()) {
+    try {
+      cookie->rows = current_record->packer->start(current_rows_entry);
+      cookie->packer = current_record->packer;
+    } catch (const std::bad_alloc&) {
+      // The rows are then packed by the library at close, as any other part.
+    }
+    current_rows_entry.clear();
   }
   if (!cookie) {
     ::close(fd);

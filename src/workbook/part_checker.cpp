@@ -1,5 +1,6 @@
 #include "workbook/part_checker.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <new>
@@ -22,11 +23,21 @@ constexpr std::size_t MAX_QUEUED = 2;
 
 struct PartChecker::Stream {
   XmlScan scan;
-  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uint32_t crc = 0;  // CRC-32 of no bytes
   std::uint64_t size = 0;
 
+  void skip(const Message& rows) {
+    if (!rows.scanned || !at_rows_place(scan)) {
+      if (!scan.why_not) scan.why_not = "rows not scanned";
+    }
+    crc = static_cast<std::uint32_t>(
+        crc32_combine64(crc, rows.crc, static_cast<z_off64_t>(rows.skipped)));
+    size += rows.skipped;
+  }
+
   void take(const std::string& bytes) {
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    // libdeflate's CRC-32 (zip's) is several times faster than zlib's.
+    crc = libdeflate_crc32(crc, bytes.data(), bytes.size());
     size += bytes.size();
     try {
       scan_xml(scan, bytes.data(), bytes.size());
@@ -37,20 +48,14 @@ struct PartChecker::Stream {
   }
 };
 
-PartChecker::PartChecker() : thread_([this] { run(); }) {}
+PartChecker::PartChecker() : queue_(MAX_QUEUED), thread_([this] { run(); }) {}
 
 PartChecker::~PartChecker() {
   if (thread_.joinable()) stop_and_join();
 }
 
 void PartChecker::stop_and_join() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    queue_.push_back(Message{Message::Kind::stop, -1, {}});
-  }
-  work_.notify_all();
-  room_.notify_all();
+  queue_.close(Message{Message::Kind::stop, -1, {}});
   thread_.join();
 }
 
@@ -59,15 +64,8 @@ int PartChecker::start() {
 }
 
 void PartChecker::post(Message&& message) {
-  bool idle = false;
-  {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return stopping_ || queue_.size() < MAX_QUEUED; });
-    if (stopping_) return;  // a part closed after finish(): too late to count
-    idle = queue_.empty();  // only then can the thread be waiting for work
-    queue_.push_back(std::move(message));
-  }
-  if (idle) work_.notify_one();
+  // Refused after finish(): a part closed then is too late to count.
+  queue_.push(std::move(message));
 }
 
 void PartChecker::flush() {
@@ -84,6 +82,15 @@ void PartChecker::feed(int part, const char* data, std::size_t size) {
   if (pending_.bytes.size() >= BLOCK) flush();
 }
 
+void PartChecker::skip(int part, std::uint64_t size, std::uint32_t crc, bool scanned) {
+  flush();
+  Message rows{Message::Kind::skip, part, {}};
+  rows.skipped = size;
+  rows.crc = crc;
+  rows.scanned = scanned;
+  post(std::move(rows));
+}
+
 void PartChecker::restart(int part) {
   flush();
   post(Message{Message::Kind::restart, part, {}});
@@ -97,24 +104,13 @@ void PartChecker::end(int part) {
 std::vector<CheckedPart> PartChecker::finish() {
   flush();
   stop_and_join();
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(done_mutex_);
   return std::move(done_);
 }
 
 void PartChecker::run() {
   for (;;) {
-    Message message;
-    {
-      bool was_full = false;
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return !queue_.empty(); });
-        was_full = queue_.size() >= MAX_QUEUED;  // only then can the feeder be waiting for room
-        message = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      if (was_full) room_.notify_one();
-    }
+    Message message = queue_.pop();
     if (message.kind == Message::Kind::stop) return;
     const auto index = static_cast<std::size_t>(message.part);
     if (streams_.size() <= index) streams_.resize(index + 1);
@@ -124,15 +120,18 @@ void PartChecker::run() {
       case Message::Kind::data:
         stream.take(message.bytes);
         break;
+      case Message::Kind::skip:
+        stream.skip(message);
+        break;
       case Message::Kind::restart:
         stream = Stream();
         break;
       case Message::Kind::end: {
         const bool vouched = vouch_xml(stream.scan);
-        CheckedPart part{static_cast<std::uint32_t>(stream.crc), stream.size, vouched,
+        CheckedPart part{stream.crc, stream.size, vouched,
                          vouched ? std::string() : stream.scan.why_not};
         streams_[index].reset();  // its scan's memory goes now, not at the end
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(done_mutex_);
         done_.push_back(std::move(part));
         break;
       }

@@ -12,14 +12,14 @@
 // back from the zip, in small blocks, and its parser gives the verdict and the message.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "workbook/hand_over.h"
 
 namespace form26as {
 
@@ -45,6 +45,10 @@ class PartChecker {
   int start();
   // The next bytes of part, in order.
   void feed(int part, const char* data, std::size_t size);
+  // The next size bytes of part are a sheet's rows, not fed: crc is their CRC-32, and scanned
+  // says that a scan from start_rows_scan vouched for them (xml_scan.h). The part is vouched for
+  // only when they are scanned and its own scan stands at the rows' place here.
+  void skip(int part, std::uint64_t size, std::uint32_t crc, bool scanned);
   // The part is read again from its start: what was seen so far is forgotten.
   void restart(int part);
   // The part's file is closed: it is complete.
@@ -55,9 +59,12 @@ class PartChecker {
 
  private:
   struct Message {
-    enum class Kind { data, restart, end, stop } kind = Kind::data;
+    enum class Kind { data, skip, restart, end, stop } kind = Kind::data;
     int part = -1;
     std::string bytes;
+    std::uint64_t skipped = 0;  // skip: the rows' length, CRC-32 and whether they were scanned
+    std::uint32_t crc = 0;
+    bool scanned = false;
   };
   struct Stream;
   void run();
@@ -65,15 +72,12 @@ class PartChecker {
   void flush();  // posts the bytes gathered so far, if any
   void stop_and_join();
 
-  std::mutex mutex_;
-  std::condition_variable work_;  // the queue is no longer empty, or stopping
-  std::condition_variable room_;  // the queue is no longer full, or stopping
-  std::deque<Message> queue_;
+  HandOver<Message> queue_;
   Message pending_;  // bytes fed but not yet posted (one part's), touched by the feeder only
-  bool stopping_ = false;
   int next_part_ = 0;
   std::vector<std::unique_ptr<Stream>> streams_;  // touched by the thread only
-  std::vector<CheckedPart> done_;                 // under mutex_
+  std::mutex done_mutex_;
+  std::vector<CheckedPart> done_;  // under done_mutex_
   std::thread thread_;
 };
 

@@ -112,6 +112,7 @@ XlsxBook open_book(const std::string& file, const std::string& target, const std
   if (!book.workbook)
     throw WorkbookError("cannot write " + target + ": the workbook could not be started");
   book.plain = workbook_add_format(book.workbook);
+  book.record->packer = std::make_shared<RowsPacker>(*book.tmpdir);
   return book;
 }
 
@@ -123,8 +124,12 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
   }
   lxw_worksheet* ws = nullptr;
   const int files_before = book.record->files.load();
+  // The library names the sheets' parts by their place among the worksheets.
+  std::string entry =
+      "xl/worksheets/sheet" + std::to_string(book.workbook->num_worksheets + 1) + ".xml";
   {
-    BookScope scope(book.record);  // the sheet's temporary file reports to this book
+    // The sheet's temporary file (its rows) reports to this book, and feeds its packer.
+    BookScope scope(book.record, entry);
     ws = workbook_add_worksheet(book.workbook, name.c_str());
   }
   if (const int error = book.record->first_error.load())
@@ -138,6 +143,7 @@ lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name) {
                         ": the workbook library's temporary files are not this program's own "
                         "(lxw_tmpfile is not linked in), so a failed write could go unseen");
   }
+  book.entries.emplace(ws, std::move(entry));
   return ws;
 }
 
@@ -195,6 +201,9 @@ void finish_sheet(SheetStream& stream, Sheet&& sheet) {
   }
   worksheet_gridlines(ws, sheet.gridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
   set_up_printing(book, ws, sheet);
+  // The library holds the last row until close: the rows so far are a deflate stream of their own.
+  if (auto it = book.entries.find(ws); it != book.entries.end() && book.record->packer)
+    book.record->packer->pause(it->second);
 }
 
 void write_sheet(XlsxBook& book, lxw_worksheet* ws, Sheet&& sheet) {
@@ -214,6 +223,7 @@ std::vector<CheckedPart> close_book(XlsxBook& book) {
   }
   std::vector<CheckedPart> checked = book.record->checker->finish();
   book.record->checker.reset();
+  book.record->packer.reset();  // its thread, and the files of the rows it compressed
   // A failed write to a sheet's temporary file (writes while rows went out included) leaves the
   // library unaware: it packs what it can read back.
   if (const int failed = book.record->first_error.load())

@@ -35,11 +35,17 @@ struct XlsxBook {
   lxw_format* plain = nullptr;          // a format without any attribute
   std::unique_ptr<std::string> tmpdir;  // where the library keeps its temporary files
   std::shared_ptr<FileRecord> record = std::make_shared<FileRecord>();  // their failed writes
+  // Each sheet's part as the library will name it in the zip, for the packer of its rows
+  // (record->packer). Filled as sheets are added, on the book's own thread, before any sheet is
+  // written beside it.
+  std::map<const lxw_worksheet*, std::string> entries;
 };
 
 // Starts a workbook that will be written to file; messages name target. The library's temporary
 // files (the streamed sheets, the parts while they are packed) go into folder, or target's folder
-// when empty, without a name (see book_files.h).
+// when empty, without a name (see book_files.h). The rows of each sheet are compressed as they
+// are written, on a thread of the book's (rows_packer.h), unless record->packer is reset before
+// the first sheet is added.
 XlsxBook open_book(const std::string& file, const std::string& target,
                    const std::string& folder = {});
 

@@ -249,3 +249,30 @@ bool vouch_xml(XmlScan& scan) {
 }
 
 }  // namespace form26as
+
+namespace form26as {
+
+namespace {
+constexpr std::string_view ROWS_PLACE = "<worksheet><sheetData>";
+
+const XmlScan& rows_place() {
+  static const XmlScan PLACE = [] {
+    XmlScan scan;
+    scan_xml(scan, ROWS_PLACE.data(), ROWS_PLACE.size());
+    return scan;
+  }();
+  return PLACE;
+}
+}  // namespace
+
+XmlScan start_rows_scan() {
+  return rows_place();
+}
+
+bool at_rows_place(const XmlScan& scan) {
+  const XmlScan& place = rows_place();
+  return !scan.why_not && scan.carry.empty() && scan.place == place.place &&
+         scan.open_names == place.open_names && scan.open == place.open;
+}
+
+}  // namespace form26as

@@ -45,4 +45,16 @@ void scan_xml(XmlScan& scan, const char* data, std::size_t size);
 // "the document ends early"); that is not proof that the part is malformed.
 bool vouch_xml(XmlScan& scan);
 
+// A sheet's rows may be scanned apart from their part, as they are written: a scan started here
+// stands as a part's scan stands just after "<worksheet ...>...<sheetData>", between tokens with
+// those two elements open. Feed it the rows with scan_xml.
+XmlScan start_rows_scan();
+
+// Whether a scan stands where start_rows_scan starts: still vouching, nothing unfinished, the
+// same two elements open. Rows fed to a scan from start_rows_scan that ends there are vouched
+// for as a sheet's rows, and a part's scan that stands there just after its "<sheetData>" may
+// take such rows as scanned: its verdict on the whole part is the one it would give on reading
+// them, since it would stand at the same place after them.
+bool at_rows_place(const XmlScan& scan);
+
 }  // namespace form26as

@@ -1,0 +1,226 @@
+#include "workbook/rows_packer.h"
+
+#include <libdeflate.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "workbook/book_files.h"
+#include "workbook/xml_scan.h"
+
+namespace form26as {
+
+namespace {
+
+// Bytes gathered before they go to the thread, and blocks waiting for it before a feeder waits.
+constexpr std::size_t BLOCK = 128 * 1024;
+constexpr std::size_t MAX_QUEUED = 4;
+// Compressed bytes gathered before they are written to the file.
+constexpr std::size_t OUT_BLOCK = 64 * 1024;
+
+// zlib's own memory level and strategy, as minizip compresses the library's parts: a raw
+// deflate stream (no zlib header), as zip entries hold it.
+constexpr int WINDOW_BITS = -15;
+constexpr int MEM_LEVEL = 8;
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct RowsPacker::Rows {
+  std::string entry;
+  // The feeder's side.
+  std::string pending;
+  bool ended = false;
+  std::atomic<bool> late{false};  // fed after the end: the compressed rows are not the file's
+  // The thread's side.
+  z_stream z{};
+  bool z_open = false;
+  int fd = -1;
+  std::string out;
+  XmlScan scan = start_rows_scan();
+  bool spoiled = false;
+  PackedRows result;
+  bool done = false;  // under the packer's mutex_: the end is compressed
+
+  Rows() = default;
+  ~Rows() {
+    if (z_open) deflateEnd(&z);
+    if (fd >= 0) ::close(fd);
+  }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+
+  void spoil() {
+    spoiled = true;
+    if (z_open) deflateEnd(&z);
+    z_open = false;
+    out.clear();
+  }
+
+  // Writes what the compressor gives for `flush` into the file, through out.
+  void compress(int flush) {
+    char buffer[OUT_BLOCK];
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      const int rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) return spoil();
+      out.append(buffer, sizeof buffer - z.avail_out);
+      if (out.size() >= OUT_BLOCK && !drain()) return;
+    } while (z.avail_out == 0);
+  }
+
+  bool drain() {
+    if (!write_all(fd, out.data(), out.size())) {
+      spoil();
+      return false;
+    }
+    result.packed += out.size();
+    out.clear();
+    return true;
+  }
+
+  void take(const std::string& bytes, const std::string& folder) {
+    if (spoiled) return;
+    if (fd < 0 && (fd = nameless_file(folder)) < 0) return spoil();
+    if (!z_open) {
+      z = z_stream{};
+      if (deflateInit2(&z, PACK_LEVEL, Z_DEFLATED, WINDOW_BITS, MEM_LEVEL, Z_DEFAULT_STRATEGY) !=
+          Z_OK)
+        return spoil();
+      z_open = true;
+    }
+    result.crc = libdeflate_crc32(result.crc, bytes.data(), bytes.size());
+    result.size += bytes.size();
+    scan_xml(scan, bytes.data(), bytes.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    compress(Z_NO_FLUSH);
+  }
+
+  // Ends the deflate stream under way on a byte boundary, with a block that is not the last.
+  void cut() {
+    if (spoiled || !z_open) return;
+    z.next_in = nullptr;
+    z.avail_in = 0;
+    compress(Z_SYNC_FLUSH);
+    if (z_open) deflateEnd(&z);
+    z_open = false;
+    if (!spoiled && !out.empty()) drain();
+  }
+};
+
+RowsPacker::RowsPacker(std::string folder)
+    : folder_(std::move(folder)), queue_(MAX_QUEUED), thread_([this] { run(); }) {}
+
+RowsPacker::~RowsPacker() {
+  queue_.close(Message{Message::Kind::stop, nullptr, {}});
+  thread_.join();
+}
+
+std::shared_ptr<RowsPacker::Rows> RowsPacker::start(const std::string& entry) {
+  auto rows = std::make_shared<Rows>();
+  rows->entry = entry;
+  std::lock_guard lock(mutex_);
+  by_entry_[entry] = rows;
+  return rows;
+}
+
+void RowsPacker::flush(const std::shared_ptr<Rows>& rows) {
+  if (rows->pending.empty()) return;
+  queue_.push(Message{Message::Kind::data, rows, std::move(rows->pending)});
+  rows->pending = std::string();
+}
+
+void RowsPacker::feed(const std::shared_ptr<Rows>& rows, const char* data, std::size_t size) {
+  if (size == 0) return;
+  if (rows->ended) {
+    rows->late = true;
+    return;
+  }
+  rows->pending.append(data, size);
+  if (rows->pending.size() >= BLOCK) flush(rows);
+}
+
+void RowsPacker::pause(const std::string& entry) {
+  std::shared_ptr<Rows> rows;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = by_entry_.find(entry);
+    if (it == by_entry_.end()) return;
+    rows = it->second;
+  }
+  if (rows->ended) return;
+  flush(rows);
+  queue_.push(Message{Message::Kind::pause, rows, {}});
+}
+
+void RowsPacker::end(const std::shared_ptr<Rows>& rows) {
+  if (rows->ended) return;
+  flush(rows);
+  rows->ended = true;
+  queue_.push(Message{Message::Kind::end, rows, {}});
+}
+
+const PackedRows* RowsPacker::finish(const std::string& entry) {
+  std::shared_ptr<Rows> rows;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = by_entry_.find(entry);
+    if (it == by_entry_.end()) return nullptr;
+    rows = it->second;
+  }
+  end(rows);
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [&rows] { return rows->done; });
+  if (rows->spoiled || rows->late || rows->result.size == 0) return nullptr;
+  rows->result.fd = rows->fd;
+  ++given_;
+  return &rows->result;
+}
+
+void RowsPacker::run() {
+  for (;;) {
+    Message message = queue_.pop();
+    if (message.kind == Message::Kind::stop) return;
+    Rows& rows = *message.rows;
+    switch (message.kind) {
+      case Message::Kind::data:
+        try {
+          rows.take(message.bytes, folder_);
+        } catch (const std::bad_alloc&) {
+          rows.spoil();
+        }
+        break;
+      case Message::Kind::pause:
+        rows.cut();
+        break;
+      case Message::Kind::end: {
+        rows.cut();
+        rows.result.scanned = at_rows_place(rows.scan);
+        {
+          std::lock_guard lock(mutex_);
+          rows.done = true;
+        }
+        ended_.notify_all();
+        break;
+      }
+      case Message::Kind::stop:
+        return;
+    }
+  }
+}
+
+}  // namespace form26as

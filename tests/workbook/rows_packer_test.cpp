@@ -1,0 +1,284 @@
+// Sheets' rows compressed while they are written, and the zip calls that put them in place at
+// close: the workbook must read back exactly as one the library packs itself, and a part whose
+// rows are not the ones compressed must fail, never be saved.
+#include "workbook/rows_packer.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <xlsxwriter/third_party/zip.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "helpers.h"
+#include "workbook/book_files.h"
+#include "workbook/hand_over.h"
+#include "workbook/part_checker.h"
+#include "workbook/xlsx_out.h"
+#include "workbook/xml_scan.h"
+
+namespace form26as {
+namespace {
+
+using testing::ScratchDir;
+
+std::uint32_t crc_of(const std::string& text) {
+  return static_cast<std::uint32_t>(
+      crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
+}
+
+// Every entry of a zip, uncompressed, by name.
+std::map<std::string, std::string> entries_of(const std::string& path) {
+  std::map<std::string, std::string> out;
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (!zip) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string bytes(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+    // libzip checks each entry's CRC-32 as its data ends.
+    const zip_int64_t n = f ? zip_fread(f, bytes.data(), bytes.size()) : -1;
+    if (f) zip_fclose(f);
+    out[st.name] = n == static_cast<zip_int64_t>(st.size) ? bytes : "<unreadable>";
+  }
+  zip_discard(zip);
+  return out;
+}
+
+// Sheets of every kind a book holds: many rows of awkward text (more than the packer's blocks),
+// rows through the library between rows written directly, a sheet of one cell, an empty one.
+void write_sheets(XlsxBook& book) {
+  std::vector<std::pair<lxw_worksheet*, Sheet>> sheets;
+  for (const std::string name : {"Long", "Short", "Empty", "Second long"}) {
+    sheets.emplace_back(add_sheet(book, name), make_sheet(name));
+  }
+  for (int k : {0, 3}) {
+    Sheet& sheet = sheets[static_cast<std::size_t>(k)].second;
+    for (int r = 1; r <= 30000; ++r) {
+      set_value(sheet, r, 1, std::string("row ") + std::to_string(r) + " \u0915\u0930 & <x>");
+      set_value(sheet, r, 2, static_cast<double>(r) / 7.0);
+      set_border(sheet, r, 2);
+      if (r % 1000 == 0) set_row_height(sheet, r, 30);  // a row through the library
+    }
+  }
+  set_value(sheets[1].second, 1, 1, std::string("one cell"));
+  for (auto& [ws, sheet] : sheets) write_sheet(book, ws, std::move(sheet));
+}
+
+TEST(RowsPacker, AWorkbookPackedWhileWrittenReadsBackAsTheLibrarysOwn) {
+  ScratchDir dir;
+  XlsxBook plain = open_book(dir.file("plain.xlsx"), "plain.xlsx");
+  plain.record->packer.reset();
+  write_sheets(plain);
+  const std::vector<CheckedPart> plain_parts = close_book(plain);
+
+  XlsxBook packed = open_book(dir.file("packed.xlsx"), "packed.xlsx");
+  const std::shared_ptr<RowsPacker> packer = packed.record->packer;
+  write_sheets(packed);
+  const std::vector<CheckedPart> packed_parts = close_book(packed);
+
+  const auto a = entries_of(dir.file("plain.xlsx")), b = entries_of(dir.file("packed.xlsx"));
+  ASSERT_GT(a.size(), 8u);
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) {
+    if (name == "docProps/core.xml") continue;  // the time it was written
+    ASSERT_TRUE(b.count(name)) << name;
+    EXPECT_EQ(bytes, b.at(name)) << name;
+  }
+  // The three sheets with rows went in as compressed while written; the empty one has none.
+  EXPECT_EQ(packer->given(), 3u);
+  // The check still vouches for every part, with each part's own CRC-32.
+  ASSERT_EQ(plain_parts.size(), packed_parts.size());
+  for (std::size_t i = 0; i < packed_parts.size(); ++i) {
+    EXPECT_TRUE(packed_parts[i].vouched) << i << ": " << packed_parts[i].why_not;
+    EXPECT_EQ(packed_parts[i].size, plain_parts[i].size) << i;
+    EXPECT_EQ(packed_parts[i].crc, plain_parts[i].crc) << i;
+  }
+  // Nothing left behind: no temporary file of the rows or the parts.
+  EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+// One part written through the zip calls, as the library writes it, with rows compressed before.
+struct PackedPart {
+  int open = ZIP_OK, write = ZIP_OK, close = ZIP_OK;
+  std::string read_back;  // the entry uncompressed, when the zip reads back
+  bool vouched = false;
+};
+
+// minizip's zipOpen and zipClose, from the library the workbook library loads (it has no
+// development package here).
+zipFile open_zip(const std::string& path) {
+  using Open = zipFile (*)(const char*, int);
+  const auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "zipOpen"));
+  return open ? open(path.c_str(), APPEND_STATUS_CREATE) : nullptr;
+}
+void close_zip(zipFile zip) {
+  using Close = int (*)(zipFile, const char*);
+  const auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "zipClose"));
+  if (close) close(zip, nullptr);
+}
+
+PackedPart pack_part(const ScratchDir& dir, const std::string& rows_written,
+                     const std::string& part) {
+  auto record = std::make_shared<FileRecord>();
+  record->packer = std::make_shared<RowsPacker>(dir.path.string());
+  record->checker = std::make_shared<PartChecker>();
+  const std::string entry = "xl/worksheets/sheet1.xml";
+  const auto rows = record->packer->start(entry);
+  record->packer->feed(rows, rows_written.data(), rows_written.size());
+  record->packer->end(rows);
+
+  PackedPart result;
+  const std::string path = dir.file("part.zip");
+  zipFile zip = open_zip(path);
+  if (!zip) {
+    ADD_FAILURE() << "no zipOpen";
+    return result;
+  }
+  {
+    BookScope scope(record);
+    zip_fileinfo info{};
+    result.open = zipOpenNewFileInZip4_64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0,
+                                          nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                          8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
+    // The part in pieces, as the library hands it over.
+    for (std::size_t at = 0; at < part.size() && result.write == ZIP_OK; at += 1000) {
+      const std::string piece = part.substr(at, 1000);
+      result.write = zipWriteInFileInZip(zip, piece.data(), static_cast<unsigned>(piece.size()));
+    }
+    result.close = zipCloseFileInZip(zip);
+  }
+  close_zip(zip);
+  if (result.open == ZIP_OK && result.write == ZIP_OK && result.close == ZIP_OK) {
+    const auto entries = entries_of(path);
+    if (entries.count(entry)) result.read_back = entries.at(entry);
+  }
+  return result;
+}
+
+TEST(PackedEntries, APartIsSavedOnlyWhenItHoldsTheRowsCompressed) {
+  ScratchDir dir;
+  std::string rows;
+  for (int r = 1; r <= 5000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+            "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+  const std::string opening =
+      "<?xml version=\"1.0\"?>\n<worksheet a=\"1\"><dimension ref=\"A1\"/><sheetData>";
+  const std::string closing = "</sheetData><pageMargins left=\"0.5\"/></worksheet>";
+
+  const PackedPart good = pack_part(dir, rows, opening + rows + closing);
+  EXPECT_EQ(good.open, ZIP_OK);
+  EXPECT_EQ(good.write, ZIP_OK);
+  EXPECT_EQ(good.close, ZIP_OK);
+  EXPECT_EQ(good.read_back, opening + rows + closing);
+
+  std::string changed = rows;
+  changed[changed.size() / 2] = 'y';
+  struct Case {
+    std::string name, part;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a byte of the rows changed", opening + changed + closing},
+           {"rows cut short", opening + rows.substr(0, rows.size() - 7) + closing},
+           {"no rows at all", opening + closing},
+           {"no <sheetData>", "<worksheet>" + rows + closing},
+       }) {
+    const PackedPart bad = pack_part(dir, rows, c.part);
+    EXPECT_TRUE(bad.write != ZIP_OK || bad.close != ZIP_OK) << c.name;
+  }
+}
+
+TEST(HandOver, SeveralFeedersAtOnceNeverWaitForeverAndKeepTheirOrder) {
+  // Feeders waiting for room at once, one of them soon done: each must get room as the worker
+  // frees it, however many items the worker takes before a feeder runs again.
+  for (const std::size_t limit : {1, 4}) {
+    HandOver<std::pair<int, int>> queue(limit);
+    constexpr int ITEMS[2] = {20000, 300};
+    std::vector<std::thread> feeders;
+    for (int f = 0; f < 2; ++f) {
+      feeders.emplace_back([&queue, f, &ITEMS] {
+        for (int i = 0; i < ITEMS[f]; ++i) queue.push({f, i});
+      });
+    }
+    int next[2] = {0, 0};
+    bool in_order = true;
+    for (int n = 0; n < ITEMS[0] + ITEMS[1]; ++n) {
+      const auto [f, i] = queue.pop();
+      in_order = in_order && i == next[f];
+      next[f] = i + 1;
+    }
+    for (std::thread& t : feeders) t.join();
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(next[0], ITEMS[0]);
+    EXPECT_EQ(next[1], ITEMS[1]);
+  }
+  HandOver<std::pair<int, int>> queue(1);
+  queue.close({-1, -1});
+  EXPECT_FALSE(queue.push({0, 0}));
+  EXPECT_EQ(queue.pop().first, -1);
+}
+
+// Rows scanned apart, and a part's scan that takes them as scanned.
+TEST(XmlScan, RowsScannedApartVouchOnlyWhenTheyLeaveTheSheetAsTheyFoundIt) {
+  struct Case {
+    std::string rows;
+    bool vouched;
+  };
+  const std::vector<Case> cases = {
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"/>", true},
+      {"", true},
+      {"<row r=\"1\"><c><v>1</v></c>", false},  // a row left open
+      {"</sheetData>", false},                  // closes the sheet's data
+      {"<row r=\"1\"/><row r=\"2\"", false},    // an unfinished tag at the end
+      {"<row>]]</row>", true},                  // brackets, but no "]]>"
+      {"<row>]]></row>", false},                // not allowed in text
+      {"</sheetData><sheetData><row/>", true},  // the same place again
+      {"<row r=\"1\">\x01</row>", false},       // a control character
+      {"<row r=\"1\" r=\"2\"/>", false},        // an attribute twice
+  };
+  for (const Case& c : cases) {
+    XmlScan rows = start_rows_scan();
+    scan_xml(rows, c.rows.data(), c.rows.size());
+    EXPECT_EQ(at_rows_place(rows), c.vouched) << c.rows;
+  }
+
+  // The checker takes skipped rows into the part's size and CRC-32, and vouches for the part only
+  // when its scan stood at the rows' place and the rows were scanned.
+  const std::string opening = "<?xml version=\"1.0\"?><worksheet x=\"1\"><cols/><sheetData>";
+  const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  const std::string closing = "</sheetData><pageSetup/></worksheet>";
+  struct Skip {
+    std::string before, after;
+    bool scanned, vouched;
+  };
+  for (const Skip& s : std::vector<Skip>{
+           {opening, closing, true, true},
+           {opening, closing, false, false},
+           {"<?xml version=\"1.0\"?><worksheet><sheetData><row>", "</row>" + closing, true, false},
+           {"<worksheet><sheetData", ">" + closing, true, false},
+       }) {
+    PartChecker checker;
+    const int part = checker.start();
+    checker.feed(part, s.before.data(), s.before.size());
+    checker.skip(part, rows.size(), crc_of(rows), s.scanned);
+    checker.feed(part, s.after.data(), s.after.size());
+    checker.end(part);
+    const std::vector<CheckedPart> done = checker.finish();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].vouched, s.vouched) << s.before << " | " << s.after;
+    EXPECT_EQ(done[0].size, s.before.size() + rows.size() + s.after.size());
+    EXPECT_EQ(done[0].crc, crc_of(s.before + rows + s.after));
+  }
+}
+
+}  // namespace
+}  // namespace form26as
