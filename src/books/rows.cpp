@@ -104,6 +104,9 @@ const Cell* cell_at(const TableRow& row, std::size_t column) {
 
 void read_lines(const Table& table, std::size_t header, const RoleColumns& columns, Books& books) {
   const bool has_party = columns[static_cast<std::size_t>(Role::party)].has_value();
+  // At most a line a row: room for them all at once, not grown (and copied) a dozen times.
+  if (table.rows.size() > header + 1)
+    books.lines.reserve(books.lines.size() + table.rows.size() - header - 1);
   for (std::size_t i = header + 1; i < table.rows.size(); ++i) {
     const TableRow& row = table.rows[i];
     if (row.cells.empty()) {

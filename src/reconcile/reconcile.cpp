@@ -2,6 +2,9 @@
 #include "reconcile/reconcile.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "reconcile/matching.h"
 #include "reconcile/outcome.h"
@@ -15,29 +18,36 @@ bool readable(const BooksLine& line) {
   return line.problem.empty() && line.date && line.tax;
 }
 
-// Every TAN a readable line of either side stands under, sorted, once each.
-std::vector<std::string> tan_list(const StatementSide& statement, const Books& books,
-                                  const std::vector<Identity>& ids) {
-  std::vector<std::string> tans;
-  for (const StatementLine& line : statement.lines) tans.push_back(line.tan);
+// Every TAN a readable line of either side stands under, sorted, once each; and each TAN's place
+// in that list.
+struct Tans {
+  std::vector<std::string> list;
+  std::unordered_map<std::string_view, std::size_t> index;  // views into list
+};
+
+Tans tan_list(const StatementSide& statement, const Books& books,
+              const std::vector<Identity>& ids) {
+  // A few thousand TANs under a few hundred thousand lines: gathered once each through a hash
+  // set, then sorted, rather than sorting every line's copy.
+  std::unordered_set<std::string_view> seen;
+  for (const StatementLine& line : statement.lines) seen.insert(line.tan);
   for (std::size_t i = 0; i < books.lines.size(); ++i)
-    if (readable(books.lines[i]) && !ids[i].tan.empty()) tans.push_back(ids[i].tan);
-  std::sort(tans.begin(), tans.end());
-  tans.erase(std::unique(tans.begin(), tans.end()), tans.end());
+    if (readable(books.lines[i]) && !ids[i].tan.empty()) seen.insert(ids[i].tan);
+  Tans tans;
+  tans.list.assign(seen.begin(), seen.end());
+  std::sort(tans.list.begin(), tans.list.end());
+  tans.index.reserve(tans.list.size());
+  for (std::size_t k = 0; k < tans.list.size(); ++k) tans.index.emplace(tans.list[k], k);
   return tans;
 }
 
-std::size_t index_of(const std::vector<std::string>& tans, const std::string& tan) {
-  return static_cast<std::size_t>(std::lower_bound(tans.begin(), tans.end(), tan) - tans.begin());
-}
-
 std::vector<Item> items_of(const StatementSide& statement, const Books& books,
-                           const std::vector<Identity>& ids, const std::vector<std::string>& tans) {
+                           const std::vector<Identity>& ids, const Tans& tans) {
   std::vector<Item> items;
   items.reserve(statement.lines.size() + books.lines.size());
   for (std::size_t i = 0; i < statement.lines.size(); ++i) {
     const StatementLine& line = statement.lines[i];
-    items.push_back({Side::statement, i, 0, index_of(tans, line.tan), line.quarter,
+    items.push_back({Side::statement, i, 0, tans.index.at(line.tan), line.quarter,
                      day_number(line.date), line.tax});
   }
   for (std::size_t i = 0; i < books.lines.size(); ++i) {
@@ -55,7 +65,7 @@ std::vector<Item> items_of(const StatementSide& statement, const Books& books,
       else if (ids[i].tan.empty())
         settle(item, LineResult::party_not_found);
       else
-        item.tan = index_of(tans, ids[i].tan);
+        item.tan = tans.index.at(ids[i].tan);
     }
     items.push_back(item);
   }
@@ -118,21 +128,21 @@ Reconciliation reconcile(StatementSide statement, const Books& books,
                          const std::vector<MapEntry>& map, Paise tolerance) {
   tolerance = std::max<Paise>(tolerance, 0);
   const std::vector<Identity> ids = identify(statement.lines, books, map);
-  const std::vector<std::string> tans = tan_list(statement, books, ids);
+  const Tans tans = tan_list(statement, books, ids);
   std::vector<Item> items = items_of(statement, books, ids, tans);
   rank_items(items, statement.lines, books);
 
   Groups groups;
   cancel_reversals(items, Side::statement, groups);
   cancel_reversals(items, Side::books, groups);
-  match_one_to_one(items, tans.size(), tolerance, groups);
-  settle_totals(items, tans.size(), tolerance, groups);
+  match_one_to_one(items, tans.list.size(), tolerance, groups);
+  settle_totals(items, tans.list.size(), tolerance, groups);
 
   Reconciliation r;
   r.books_file = books.file;
   r.tolerance = tolerance;
   r.skipped_rows = books.skipped_rows;
-  const Settled settled{statement, books, ids, tans, items, groups.next, tolerance};
+  const Settled settled{statement, books, ids, tans.list, items, groups.next, tolerance};
   std::vector<std::size_t> row_of;
   r.deductors = deductor_rows(settled, row_of);
   r.lines = line_outcomes(settled, row_of, statement.lines);  // takes the lines' texts
