@@ -43,7 +43,10 @@ struct RowsPacker::Rows {
   // The feeder's side.
   std::string pending;
   bool ended = false;
-  std::atomic<bool> late{false};  // fed after the end: the compressed rows are not the file's
+  bool end_posted = false;
+  // Fed after the end, or bytes lost on the way for want of memory: the compressed rows are not
+  // the file's.
+  std::atomic<bool> unusable{false};
   // The thread's side.
   z_stream z{};
   bool z_open = false;
@@ -144,14 +147,20 @@ void RowsPacker::flush(const std::shared_ptr<Rows>& rows) {
   rows->pending = std::string();
 }
 
+// feed, pause and end are called from the C library's file calls: they throw nothing, and a
+// failure only makes the rows unusable (the library then packs them from its file).
 void RowsPacker::feed(const std::shared_ptr<Rows>& rows, const char* data, std::size_t size) {
-  if (size == 0) return;
+  if (size == 0 || rows->unusable) return;
   if (rows->ended) {
-    rows->late = true;
+    rows->unusable = true;
     return;
   }
-  rows->pending.append(data, size);
-  if (rows->pending.size() >= BLOCK) flush(rows);
+  try {
+    rows->pending.append(data, size);
+    if (rows->pending.size() >= BLOCK) flush(rows);
+  } catch (...) {
+    rows->unusable = true;
+  }
 }
 
 void RowsPacker::pause(const std::string& entry) {
@@ -162,16 +171,25 @@ void RowsPacker::pause(const std::string& entry) {
     if (it == by_entry_.end()) return;
     rows = it->second;
   }
-  if (rows->ended) return;
-  flush(rows);
-  queue_.push(Message{Message::Kind::pause, rows, {}});
+  if (rows->ended || rows->unusable) return;
+  try {
+    flush(rows);
+    queue_.push(Message{Message::Kind::pause, rows, {}});
+  } catch (...) {
+    rows->unusable = true;
+  }
 }
 
 void RowsPacker::end(const std::shared_ptr<Rows>& rows) {
   if (rows->ended) return;
-  flush(rows);
   rows->ended = true;
-  queue_.push(Message{Message::Kind::end, rows, {}});
+  try {
+    flush(rows);
+    queue_.push(Message{Message::Kind::end, rows, {}});
+    rows->end_posted = true;
+  } catch (...) {
+    rows->unusable = true;
+  }
 }
 
 const PackedRows* RowsPacker::finish(const std::string& entry) {
@@ -183,9 +201,10 @@ const PackedRows* RowsPacker::finish(const std::string& entry) {
     rows = it->second;
   }
   end(rows);
+  if (!rows->end_posted) return nullptr;  // the thread would never be done with them
   std::unique_lock lock(mutex_);
   ended_.wait(lock, [&rows] { return rows->done; });
-  if (rows->spoiled || rows->late || rows->result.size == 0) return nullptr;
+  if (rows->spoiled || rows->unusable || rows->result.size == 0) return nullptr;
   rows->result.fd = rows->fd;
   ++given_;
   return &rows->result;

@@ -19,9 +19,10 @@
 // back between sheets; where they are cut depends only on the calls, never on timing, so the file
 // comes out the same every time.
 //
-// Nothing here throws but std::bad_alloc. A failure (no temporary file, a failed write, the
-// compressor's error) only spoils the rows concerned: finish() then gives nothing for them and
-// the library packs their part itself.
+// Nothing here throws but std::bad_alloc (from the constructor and start); feed, pause and end
+// throw nothing, since the library's file calls make them. A failure (no memory, no temporary
+// file, a failed write, the compressor's error) only spoils the rows concerned: finish() then
+// gives nothing for them and the library packs their part itself, from its own file.
 #pragma once
 
 #include <atomic>
@@ -74,7 +75,7 @@ class RowsPacker {
   // the last one until close). Does nothing for an entry without rows here.
   void pause(const std::string& entry);
   // The rows' file is read back or moved in: nothing more belongs to the rows. Feeding them
-  // afterwards spoils them.
+  // afterwards spoils them (the file then holds more than was compressed).
   void end(const std::shared_ptr<Rows>& rows);
 
   // Ends the rows of entry and waits until they are compressed: gives them, or null when entry

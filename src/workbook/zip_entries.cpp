@@ -205,14 +205,23 @@ extern "C" __attribute__((visibility("default"))) int zipOpenNewFileInZip4_64(
   const PackedRows* rows =
       library_part && filename && !password ? form26as::packed_rows(filename) : nullptr;
   if (rows) {
-    auto e = std::make_unique<PackedEntry>();
-    e->file = file;
-    e->rows = rows;
-    if (deflateInit2(&e->z, PACK_LEVEL, Z_DEFLATED, -MAX_WBITS, memLevel, strategy) != Z_OK)
-      return ZIP_INTERNALERROR;
-    e->z_open = true;
-    raw = 1;
-    packed_entry = std::move(e);
+    // Called from the library's C code: nothing may leave here as an exception. Without memory
+    // for the entry's state the library packs the part as usual.
+    std::unique_ptr<PackedEntry> e;
+    try {
+      e = std::make_unique<PackedEntry>();
+    } catch (...) {
+      rows = nullptr;
+    }
+    if (e) {
+      e->file = file;
+      e->rows = rows;
+      if (deflateInit2(&e->z, PACK_LEVEL, Z_DEFLATED, -MAX_WBITS, memLevel, strategy) != Z_OK)
+        return ZIP_INTERNALERROR;
+      e->z_open = true;
+      raw = 1;
+      packed_entry = std::move(e);
+    }
   }
   return open_entry(file, filename, zipfi, extrafield_local, size_extrafield_local,
                     extrafield_global, size_extrafield_global, comment, method, level, raw,
@@ -228,7 +237,13 @@ extern "C" __attribute__((visibility("default"))) int zipWriteInFileInZip(zipFil
     const WriteEntry write_entry = minizip_write();
     return write_entry ? write_entry(file, buf, len) : ZIP_INTERNALERROR;
   }
-  if (e->failed || !take(*e, static_cast<const char*>(buf), len)) {
+  bool taken = false;
+  try {
+    taken = !e->failed && take(*e, static_cast<const char*>(buf), len);
+  } catch (...) {
+    // Out of memory: the entry fails, and with it the save (no exception crosses the library).
+  }
+  if (!taken) {
     e->failed = true;
     return ZIP_INTERNALERROR;
   }

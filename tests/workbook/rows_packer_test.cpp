@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xlsxwriter/third_party/zip.h>
 #include <zip.h>
 #include <zlib.h>
@@ -105,6 +106,67 @@ TEST(RowsPacker, AWorkbookPackedWhileWrittenReadsBackAsTheLibrarysOwn) {
   }
   // Nothing left behind: no temporary file of the rows or the parts.
   EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+// The packer's file inflated: raw deflate streams, each cut on a byte boundary.
+std::string inflate_packed(const PackedRows& packed) {
+  std::string in(packed.packed, '\0');
+  if (::pread(packed.fd, in.data(), in.size(), 0) != static_cast<ssize_t>(in.size())) return {};
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  std::string out;
+  char buffer[65536];
+  z.next_in = reinterpret_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  int rc = Z_OK;
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, Z_SYNC_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+  inflateEnd(&z);
+  return out;
+}
+
+TEST(RowsPacker, GivesTheRowsAsWrittenOrNothingWhenTheFileMayHoldOtherBytes) {
+  ScratchDir dir;
+  std::string rows;
+  for (int r = 1; r <= 20000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+  RowsPacker packer(dir.path.string());
+  // Fed in uneven pieces, with the stream cut twice on the way (as at a sheet's end).
+  const auto cut = packer.start("cut");
+  for (std::size_t at = 0; at < rows.size(); at += 70001) {
+    packer.feed(cut, rows.data() + at, std::min<std::size_t>(70001, rows.size() - at));
+    if (at == 70001 * 3 || at == 70001 * 4) packer.pause("cut");
+  }
+  const PackedRows* packed = packer.finish("cut");
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(packed->size, rows.size());
+  EXPECT_EQ(packed->crc, crc_of(rows));
+  EXPECT_TRUE(packed->scanned);
+  EXPECT_LT(packed->packed, rows.size() / 4);
+  EXPECT_EQ(inflate_packed(*packed), rows);
+
+  // Bytes written after the file was read back: the part holds what the library read, not what
+  // was compressed.
+  const auto late = packer.start("late");
+  packer.feed(late, rows.data(), 1000);
+  packer.end(late);
+  packer.feed(late, rows.data(), 10);
+  EXPECT_EQ(packer.finish("late"), nullptr);
+  // Nothing written, or no such rows.
+  packer.start("empty");
+  EXPECT_EQ(packer.finish("empty"), nullptr);
+  EXPECT_EQ(packer.finish("unknown"), nullptr);
+  // Rows that are not a sheet's rows are compressed but not vouched for.
+  const auto open_row = packer.start("open row");
+  packer.feed(open_row, "<row><c>", 8);
+  const PackedRows* unscanned = packer.finish("open row");
+  ASSERT_NE(unscanned, nullptr);
+  EXPECT_FALSE(unscanned->scanned);
+  EXPECT_EQ(packer.given(), 2u);
 }
 
 // One part written through the zip calls, as the library writes it, with rows compressed before.
