@@ -5,6 +5,9 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace form26as {
 
 bool is_whitespace(char32_t c) {
@@ -73,8 +76,18 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::size_t code_points(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size();) {
+  // Most texts are ASCII, a code point a byte: those bytes are counted eight at a time, and only
+  // from the first byte beyond ASCII are characters decoded.
+  std::size_t i = 0;
+  while (i + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  std::size_t n = i;
+  while (i < text.size()) {
     next_code_point(text, i);
     ++n;
   }

@@ -204,6 +204,16 @@ TEST(Record, SettingAKeyAgainKeepsItsPlace) {
 TEST(Text, CodePointsAndLowering) {
   EXPECT_EQ(code_points("₹ 1"), 3u);
   EXPECT_EQ(code_points("\xFF"), 1u);  // a malformed byte counts once
+  // ASCII is counted in words of eight bytes: texts around and across those words, against a
+  // count character by character.
+  for (const std::string text :
+       {"", "12345678", "123456789", "1234567\u20B9", "12345678\u20B9", "ABCDEFGHIJKLMNOP\xFF",
+        "ABCDEFGH\xE2\x82", "\u0915\u0930 ABCDEFGHIJKLMNOPQRS",
+        "ABCDEFGHIJ\u0915KLMNOPQRSTU\xC0"}) {
+    std::size_t by_character = 0;
+    for (std::size_t i = 0; i < text.size(); ++by_character) next_code_point(text, i);
+    EXPECT_EQ(code_points(text), by_character) << text;
+  }
   EXPECT_EQ(to_lower("\u0130"), "i\u0307");
   EXPECT_EQ(to_lower("\u039F\u0394\u039F\u03A3"), "\u03BF\u03B4\u03BF\u03C2");  // final sigma
   EXPECT_EQ(digit_value(U'\u096A'), 4);
