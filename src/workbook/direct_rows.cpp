@@ -23,7 +23,8 @@ const std::string& letters_of(DirectRows& rows, int col) {
 
 // The reference of a cell of the row begun, and the row's columns widened to it.
 std::string_view take_cell(DirectRows& rows, int col) {
-  cell_ref(rows.ref, letters_of(rows, col), rows.row);
+  const std::string& letters = letters_of(rows, col);
+  rows.ref.assign(letters).append(rows.row_digits);
   const auto c = static_cast<lxw_col_t>(col - 1);
   if (!rows.any_cell) rows.first_col = c;  // cells come left to right
   rows.last_col = c;
@@ -51,6 +52,7 @@ void begin_direct_row(DirectRows& rows, int row) {
   rows.row_start = rows.xml.size();
   rows.row = row;
   rows.any_cell = false;
+  rows.row_digits = std::to_string(row);
   append_row_start(rows.xml, row);
 }
 

@@ -29,6 +29,7 @@ struct DirectRows {
   std::string xml;                   // rows made, not yet in the file
   std::vector<std::string> letters;  // column letters by 0-based column, made on first use
   std::string ref;                   // the reference of the cell being made
+  std::string row_digits;            // the row's number, written once for all its cells
   std::size_t row_start = 0;         // where the row being made starts in xml
   int row = 0;                       // the row being made, 1-based
   bool any_cell = false;             // whether it has a cell yet

@@ -76,11 +76,6 @@ void append_row_end(std::string& out) {
   out += "</row>";
 }
 
-void cell_ref(std::string& out, std::string_view letters, int row) {
-  out.assign(letters);
-  append_int(out, row);
-}
-
 void append_text_cell(std::string& out, std::string_view ref, int style, std::string_view text) {
   open_cell(out, ref, style);
   // Escaping keeps the first and last bytes unless it changes them into something that is not

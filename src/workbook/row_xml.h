@@ -18,10 +18,6 @@ void append_row_start(std::string& out, int row);
 // Appends `</row>`.
 void append_row_end(std::string& out);
 
-// The cell reference "B12" of col's letters (column_letters) and row (1-based), into out
-// (replaced).
-void cell_ref(std::string& out, std::string_view letters, int row);
-
 // Appends an inline text cell at ref with the style index (0: no style attribute), as the
 // library writes the text it is given: the control characters it escapes as "_xHHHH_" (all below
 // U+0020 but tab and line feed), "&", "<" and ">" as entities, and xml:space="preserve" when the
