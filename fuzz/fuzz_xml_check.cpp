@@ -1,7 +1,9 @@
 // The save's XML scan (workbook/xml_scan.h) against expat. The first byte of the input picks how
 // the rest, the document, is cut into pieces. Checks what the save relies on: a document the
 // scan vouches for is one expat parses to its end as well-formed, and the verdict is the same
-// whether the document comes whole or in pieces.
+// whether the document comes whole or in pieces. The same bytes are also scanned as a sheet's
+// rows apart from their part (start_rows_scan): rows vouched for there must make a well-formed
+// document between a sheet's opening and closing.
 #include <expat.h>
 
 #include <cstdint>
@@ -51,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   if (vouched && !expat_well_formed(data, length)) {
     fail("the scan vouched for a document expat finds malformed");
+  }
+  XmlScan rows = start_rows_scan();
+  scan_xml(rows, data, length);
+  if (at_rows_place(rows)) {
+    const std::string part = "<?xml version=\"1.0\"?><worksheet a=\"1\"><sheetData>" +
+                             std::string(data, length) + "</sheetData></worksheet>";
+    if (!expat_well_formed(part.data(), part.size()))
+      fail("the scan vouched for rows that make a sheet expat finds malformed");
   }
   return 0;
 }
