@@ -55,14 +55,19 @@ std::map<std::string, std::string> entries_of(const std::string& path) {
   return out;
 }
 
-// Sheets of every kind a book holds: many rows of awkward text (more than the packer's blocks),
-// rows through the library between rows written directly, a sheet of one cell, an empty one.
+// Sheets of the kinds a book holds: many rows of awkward text (more than the packer's blocks),
+// rows through the library between rows written directly, a sheet of one cell. (No sheet of
+// ours is empty: libxlsxwriter 1.1 leaves an empty streamed sheet's temporary file open.) The
+// time of writing is fixed, so that the two books' parts are alike to the byte.
 void write_sheets(XlsxBook& book) {
+  lxw_doc_properties properties{};
+  properties.created = 1700000000;
+  workbook_set_properties(book.workbook, &properties);
   std::vector<std::pair<lxw_worksheet*, Sheet>> sheets;
-  for (const std::string name : {"Long", "Short", "Empty", "Second long"}) {
+  for (const std::string name : {"Long", "Short", "Second long"}) {
     sheets.emplace_back(add_sheet(book, name), make_sheet(name));
   }
-  for (int k : {0, 3}) {
+  for (int k : {0, 2}) {
     Sheet& sheet = sheets[static_cast<std::size_t>(k)].second;
     for (int r = 1; r <= 30000; ++r) {
       set_value(sheet, r, 1, std::string("row ") + std::to_string(r) + " \u0915\u0930 & <x>");
@@ -91,11 +96,10 @@ TEST(RowsPacker, AWorkbookPackedWhileWrittenReadsBackAsTheLibrarysOwn) {
   ASSERT_GT(a.size(), 8u);
   ASSERT_EQ(a.size(), b.size());
   for (const auto& [name, bytes] : a) {
-    if (name == "docProps/core.xml") continue;  // the time it was written
     ASSERT_TRUE(b.count(name)) << name;
     EXPECT_EQ(bytes, b.at(name)) << name;
   }
-  // The three sheets with rows went in as compressed while written; the empty one has none.
+  // The three sheets went in as compressed while written.
   EXPECT_EQ(packer->given(), 3u);
   // The check still vouches for every part, with each part's own CRC-32.
   ASSERT_EQ(plain_parts.size(), packed_parts.size());
