@@ -3,7 +3,6 @@
 // and the reconcile statement with and without books.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "conversion/convert.h"
 #include "recon_books.h"
 #include "statement_gen/statement_gen.h"
+#include "support/xlsx_reader.h"
 #include "workbook/xml_scan.h"
 
 using namespace form26as;
@@ -58,26 +58,6 @@ const Preset PRESETS[] = {
     {"lettered-2021-short", gen::lettered_2021_short, false},
 };
 
-// Every entry of the zip at path, inflated: name and bytes.
-std::vector<std::pair<std::string, std::string>> entries(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> out;
-  int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (!zip) return out;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string bytes(st.size, '\0');
-    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-    const zip_int64_t n = file ? zip_fread(file, bytes.data(), bytes.size()) : -1;
-    if (file) zip_fclose(file);
-    if (n != static_cast<zip_int64_t>(bytes.size())) bytes = "unreadable";
-    out.emplace_back(st.name, std::move(bytes));
-  }
-  zip_discard(zip);
-  return out;
-}
-
 TEST(WorkbookParts, EveryPartOfEveryPresetIsVouchedForHoweverItIsSplit) {
   Folder dir;
   std::mt19937 random(26);
@@ -92,7 +72,7 @@ TEST(WorkbookParts, EveryPartOfEveryPresetIsVouchedForHoweverItIsSplit) {
       books = BooksRequest{(dir.path / "books.csv").string(), std::nullopt, "", std::nullopt};
     }
     convert(pdf, out, std::nullopt, {}, books);
-    const auto parts = entries(out);
+    const auto parts = xlsx::read_parts(out);
     ASSERT_GT(parts.size(), 8u);
     bool reconciliation = false;
     for (const auto& [name, bytes] : parts) {

@@ -175,6 +175,24 @@ std::string read_part(const std::string& path, const std::string& name) {
   return std::move(*data);
 }
 
+std::vector<std::pair<std::string, std::string>> read_parts(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> out;
+  int err = 0;
+  ZipPtr zip(zip_open(path.c_str(), ZIP_RDONLY, &err), zip_close);
+  if (!zip) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip.get(), 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st);
+    std::string bytes(st.size, '\0');
+    zip_file_t* file = zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0);
+    const zip_int64_t n = file ? zip_fread(file, bytes.data(), bytes.size()) : -1;
+    if (file) zip_fclose(file);
+    if (n != static_cast<zip_int64_t>(bytes.size())) bytes = "unreadable";
+    out.emplace_back(st.name, std::move(bytes));
+  }
+  return out;
+}
+
 Workbook read_xlsx(const std::string& path) {
   int err = 0;
   ZipPtr zip(zip_open(path.c_str(), ZIP_RDONLY, &err), zip_close);

@@ -110,6 +110,11 @@ Workbook read_xlsx(const std::string& path);
 // std::runtime_error when the file is not a zip file or has no such part.
 std::string read_part(const std::string& path, const std::string& name);
 
+// Every part of the zip at path in the zip's order, inflated (libzip checks each one's CRC-32):
+// name and bytes, "unreadable" for a part that does not read back whole; none when path is not a
+// zip file.
+std::vector<std::pair<std::string, std::string>> read_parts(const std::string& path);
+
 // The width a user sees (character units) for a stored column width.
 double shown_width(double stored);
 

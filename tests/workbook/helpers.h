@@ -2,7 +2,9 @@
 #pragma once
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ struct ScratchDir : ScratchFolder {
     return out;
   }
 };
+
+// CRC-32 of text, as zip computes it.
+inline std::uint32_t crc_of(const std::string& text) {
+  return static_cast<std::uint32_t>(
+      crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
+}
 
 // A raw row from texts; "~" stands for an absent cell.
 inline RawRow row(std::initializer_list<const char*> cells) {

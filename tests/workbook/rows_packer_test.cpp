@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xlsxwriter/third_party/zip.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -28,30 +27,13 @@
 namespace form26as {
 namespace {
 
+using testing::crc_of;
 using testing::ScratchDir;
 
-std::uint32_t crc_of(const std::string& text) {
-  return static_cast<std::uint32_t>(
-      crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
-}
-
-// Every entry of a zip, uncompressed, by name.
+// Every part of a zip, uncompressed, by name.
 std::map<std::string, std::string> entries_of(const std::string& path) {
   std::map<std::string, std::string> out;
-  int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (!zip) return out;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string bytes(st.size, '\0');
-    zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-    // libzip checks each entry's CRC-32 as its data ends.
-    const zip_int64_t n = f ? zip_fread(f, bytes.data(), bytes.size()) : -1;
-    if (f) zip_fclose(f);
-    out[st.name] = n == static_cast<zip_int64_t>(st.size) ? bytes : "<unreadable>";
-  }
-  zip_discard(zip);
+  for (auto& [name, bytes] : xlsx::read_parts(path)) out[name] = std::move(bytes);
   return out;
 }
 

@@ -23,12 +23,8 @@
 namespace form26as {
 namespace {
 
+using testing::crc_of;
 using testing::ScratchDir;
-
-std::uint32_t crc_of(const std::string& text) {
-  return static_cast<std::uint32_t>(
-      crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
-}
 
 TEST(PartChecker, TakesEachPartsSizeAndCrcAndTellsWhetherTheScanVouchesForIt) {
   const std::string good = "<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; u</b><c/></a>";
