@@ -18,6 +18,7 @@ struct Column {
   std::string header;
   bool text = false;
   std::function<Value(const Row&)> value;
+  bool shared = false;  // its texts go into the workbook's shared strings (Sheet::shared_text)
 };
 
 // The headers of columns, in order.
@@ -36,6 +37,15 @@ std::vector<bool> text_columns(const std::vector<Column<Row>>& columns) {
   text.reserve(columns.size());
   for (const Column<Row>& c : columns) text.push_back(c.text);
   return text;
+}
+
+// Which of columns keep their texts in the shared strings, in order (Sheet::shared_text).
+template <class Row>
+std::vector<bool> shared_columns(const std::vector<Column<Row>>& columns) {
+  std::vector<bool> shared;
+  shared.reserve(columns.size());
+  for (const Column<Row>& c : columns) shared.push_back(c.shared);
+  return shared;
 }
 
 // Adds row to table, a value per column.

@@ -64,6 +64,10 @@ void direct_number(DirectRows& rows, int col, int style, double x) {
   append_number_cell(rows.xml, take_cell(rows, col), style, x);
 }
 
+void direct_shared(DirectRows& rows, int col, int style, std::uint32_t index) {
+  append_shared_cell(rows.xml, take_cell(rows, col), style, index);
+}
+
 void direct_blank(DirectRows& rows, int col, int style) {
   append_blank_cell(rows.xml, take_cell(rows, col), style);
 }

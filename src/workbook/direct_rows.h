@@ -18,6 +18,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ void begin_direct_row(DirectRows& rows, int row);
 void direct_text(DirectRows& rows, int col, int style, std::string_view text);
 void direct_number(DirectRows& rows, int col, int style, double x);  // x finite
 void direct_blank(DirectRows& rows, int col, int style);
+// A cell of the workbook's shared string number index (the library's own list of strings).
+void direct_shared(DirectRows& rows, int col, int style, std::uint32_t index);
 
 // Ends the row begun: it stays in the buffer and widens the sheet's dimensions; a row without any
 // cell leaves nothing, as in the library.

@@ -41,22 +41,28 @@ const std::vector<Column<DeductorRow>>& deductor_columns() {
 }
 
 const std::vector<Column<LineOutcome>>& line_columns() {
+  // A line's side, deductor, date, quarter, section, status and result repeat down the sheet
+  // (a hundred thousand lines hold a few thousand distinct texts): they go into the shared
+  // strings. Its source is its own.
+  constexpr bool SHARED = true;
   static const std::vector<Column<LineOutcome>> COLUMNS = [] {
     using R = LineOutcome;
     return std::vector<Column<R>>{
         {"Side", true,
          [](const R& r) {
            return Value(std::string(r.side == Side::statement ? "Statement" : "Books"));
-         }},
-        {"TAN", true, [](const R& r) { return Value(r.tan); }},
-        {"Name", true, [](const R& r) { return Value(r.name); }},
-        {"Date", true, [](const R& r) { return Value(iso_date(r.date)); }},
-        {"Quarter", true, [](const R& r) { return Value(quarter_text(r.quarter)); }},
-        {"Section", true, [](const R& r) { return Value(r.section); }},
+         },
+         SHARED},
+        {"TAN", true, [](const R& r) { return Value(r.tan); }, SHARED},
+        {"Name", true, [](const R& r) { return Value(r.name); }, SHARED},
+        {"Date", true, [](const R& r) { return Value(iso_date(r.date)); }, SHARED},
+        {"Quarter", true, [](const R& r) { return Value(quarter_text(r.quarter)); }, SHARED},
+        {"Section", true, [](const R& r) { return Value(r.section); }, SHARED},
         {"Amount", false, [](const R& r) { return r.amount ? money(*r.amount) : Value(); }},
         {"Tax", false, [](const R& r) { return money(r.tax); }},
-        {"Status of Booking", true, [](const R& r) { return Value(r.status); }},
-        {"Result", true, [](const R& r) { return Value(std::string(result_text(r.result))); }},
+        {"Status of Booking", true, [](const R& r) { return Value(r.status); }, SHARED},
+        {"Result", true, [](const R& r) { return Value(std::string(result_text(r.result))); },
+         SHARED},
         {"Match", false,
          [](const R& r) { return r.match ? Value(static_cast<std::int64_t>(*r.match)) : Value(); }},
         {"Source", true, [](const R& r) { return Value(r.source); }},
@@ -72,6 +78,7 @@ template <class Row>
 void fill_view(Sheet& sheet, const std::string& title, const std::vector<Column<Row>>& columns,
                const std::vector<Row>& rows, RowsDone rows_done) {
   const std::vector<std::string> headers = headers_of(columns);
+  sheet.shared_text = shared_columns(columns);
   // The filter goes out with the first batch of rows, so it is set before any.
   set_filter(sheet, Range{HEADER_ROW, 1, HEADER_ROW + static_cast<int>(rows.size()),
                           static_cast<int>(headers.size())});

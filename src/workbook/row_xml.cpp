@@ -101,6 +101,15 @@ void append_number_cell(std::string& out, std::string_view ref, int style, doubl
   out += "</v></c>";
 }
 
+void append_shared_cell(std::string& out, std::string_view ref, int style, std::uint32_t index) {
+  open_cell(out, ref, style);
+  out += " t=\"s\"><v>";
+  char buf[16];
+  const auto end = std::to_chars(buf, buf + sizeof buf, index).ptr;
+  out.append(buf, end);
+  out += "</v></c>";
+}
+
 void append_blank_cell(std::string& out, std::string_view ref, int style) {
   open_cell(out, ref, style);
   out += "/>";

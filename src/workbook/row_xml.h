@@ -6,6 +6,7 @@
 // compares the sheets. Nothing here throws but std::bad_alloc.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ void append_text_cell(std::string& out, std::string_view ref, int style, std::st
 // Appends a number cell: x as printf's "%.16G" writes it in the C locale ("1234.5", "1E+16",
 // "-0"). x must be finite (the library would write "INF" or "NAN"; the caller refuses those).
 void append_number_cell(std::string& out, std::string_view ref, int style, double x);
+
+// Appends a cell of the workbook's shared string number index, as the library writes one:
+// `<c r="A1" s="3" t="s"><v>7</v></c>`.
+void append_shared_cell(std::string& out, std::string_view ref, int style, std::uint32_t index);
 
 // Appends a blank cell with a style: `<c r="A1" s="3"/>`.
 void append_blank_cell(std::string& out, std::string_view ref, int style);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "workbook/book_files.h"
@@ -65,6 +66,10 @@ struct SheetStream {
   std::shared_future<void> others_done;
   DirectRows direct;         // rows of plain cells, written in the library's place
   bool write_direct = true;  // false: every row goes through the library (for comparisons)
+  // The shared strings this sheet has used, with their numbers (Sheet::shared_text). The
+  // library's list is the workbook's: only one sheet at a time may add to it, and no other sheet
+  // of ours does (in constant-memory mode the library writes every text into its cell).
+  std::unordered_map<std::string, std::uint32_t> shared;
 };
 
 // Starts writing into an added sheet.

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +19,25 @@ bool merge_starts(const Sheet& sheet, int row) {
   return std::any_of(sheet.merges.begin(), sheet.merges.end(), [row](const Range& m) {
     return m.first_row == row && (m.first_row != m.last_row || m.first_col != m.last_col);
   });
+}
+
+// The number of text in the workbook's shared strings, added when new. The library counts every
+// use of a string (the list's count) as well as the distinct ones: a use found here is counted
+// as its own lookup would count it.
+std::uint32_t shared_index(SheetStream& stream, std::string_view text) {
+  lxw_sst* sst = stream.book->workbook->sst;
+  const auto [it, added] = stream.shared.try_emplace(std::string(text), 0);
+  if (!added) {
+    ++sst->string_count;
+    return it->second;
+  }
+  const sst_element* element = lxw_get_sst_index(sst, it->first.c_str(), LXW_FALSE);
+  if (!element) {
+    stream.shared.erase(it);
+    throw std::bad_alloc();
+  }
+  it->second = element->index;
+  return element->index;
 }
 
 // Writes a row of plain cells in the library's place (direct_rows.h), checked as the library
@@ -42,7 +63,9 @@ bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row,
       std::string_view stored =
           text->empty() ? std::string_view() : stored_text(book, sheet, row, col, *text, escaped);
       stored = stored.substr(0, stored.find('\0'));  // where the library stops reading
-      if (!stored.empty()) {
+      if (!stored.empty() && ci < sheet.shared_text.size() && sheet.shared_text[ci]) {
+        direct_shared(direct, col, style, shared_index(stream, stored));
+      } else if (!stored.empty()) {
         direct_text(direct, col, style, stored);
       } else if (format) {
         direct_blank(direct, col, style);

@@ -166,5 +166,43 @@ TEST(DirectRows, WriteTheLibrarysBytesForEveryCell) {
   }
 }
 
+// Texts of columns marked for the shared strings (Sheet::shared_text) read back as the library's
+// own cells of them: the same text, kind and style in every cell, each distinct text once in the
+// list and every use counted.
+TEST(DirectRows, SharedTextsReadBackAsTheTextsTheLibraryWritesIntoItsCells) {
+  ScratchDir dir;
+  Sheet sheet = awkward_sheet();
+  sheet.shared_text = {true, true};  // the two text columns
+  const Written library = write_book(dir.file("library.xlsx"), sheet, false, true, 1000);
+  const Written ours = write_book(dir.file("ours.xlsx"), sheet, true, true, 1000);
+  EXPECT_EQ(library.sheet_xml.find("t=\"s\""), std::string::npos);
+  EXPECT_NE(ours.sheet_xml.find("t=\"s\""), std::string::npos);
+
+  const xlsx::Workbook library_book = xlsx::read_xlsx(dir.file("library.xlsx"));
+  const xlsx::Workbook our_book = xlsx::read_xlsx(dir.file("ours.xlsx"));
+  const xlsx::Sheet& a = library_book.sheets.at(0);
+  const xlsx::Sheet& b = our_book.sheets.at(0);
+  ASSERT_EQ(a.cells.size(), b.cells.size());
+  for (const auto& [at, cell] : a.cells) {
+    ASSERT_TRUE(b.cells.count(at)) << at.first << "," << at.second;
+    const xlsx::Cell& other = b.cells.at(at);
+    EXPECT_EQ(cell.kind, other.kind) << at.first << "," << at.second;
+    EXPECT_EQ(cell.text, other.text) << at.first << "," << at.second;
+    EXPECT_EQ(cell.number, other.number) << at.first << "," << at.second;
+    EXPECT_EQ(cell.style.numfmt, other.style.numfmt) << at.first << "," << at.second;
+    EXPECT_EQ(cell.style.horizontal, other.style.horizontal) << at.first << "," << at.second;
+    EXPECT_EQ(cell.style.wrap, other.style.wrap) << at.first << "," << at.second;
+  }
+
+  // Each text written twice a row (two columns), the same texts in both: the list holds each once.
+  std::size_t uses = 0, from = 0;
+  while ((from = ours.sheet_xml.find("t=\"s\"", from)) != std::string::npos) ++uses, ++from;
+  const std::string list = xlsx::read_part(dir.file("ours.xlsx"), "xl/sharedStrings.xml");
+  EXPECT_NE(list.find("count=\"" + std::to_string(uses) + "\""), std::string::npos)
+      << list.substr(0, 300);
+  EXPECT_NE(list.find("uniqueCount=\"" + std::to_string(uses / 2) + "\""), std::string::npos)
+      << list.substr(0, 300);
+}
+
 }  // namespace
 }  // namespace form26as
