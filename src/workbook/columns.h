@@ -30,22 +30,23 @@ std::vector<std::string> headers_of(const std::vector<Column<Row>>& columns) {
   return headers;
 }
 
-// Which of columns are written as text, in order (the table writer's text_only).
+// One flag of each of columns, in order: text_columns gives which are written as text whatever
+// they hold (the table writer's text_only), shared_columns which keep their texts in the shared
+// strings (Sheet::shared_text).
+template <class Row>
+std::vector<bool> column_flags(const std::vector<Column<Row>>& columns, bool Column<Row>::*flag) {
+  std::vector<bool> flags;
+  flags.reserve(columns.size());
+  for (const Column<Row>& c : columns) flags.push_back(c.*flag);
+  return flags;
+}
 template <class Row>
 std::vector<bool> text_columns(const std::vector<Column<Row>>& columns) {
-  std::vector<bool> text;
-  text.reserve(columns.size());
-  for (const Column<Row>& c : columns) text.push_back(c.text);
-  return text;
+  return column_flags(columns, &Column<Row>::text);
 }
-
-// Which of columns keep their texts in the shared strings, in order (Sheet::shared_text).
 template <class Row>
 std::vector<bool> shared_columns(const std::vector<Column<Row>>& columns) {
-  std::vector<bool> shared;
-  shared.reserve(columns.size());
-  for (const Column<Row>& c : columns) shared.push_back(c.shared);
-  return shared;
+  return column_flags(columns, &Column<Row>::shared);
 }
 
 // Adds row to table, a value per column.

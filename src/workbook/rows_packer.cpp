@@ -39,7 +39,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 struct RowsPacker::Rows {
-  std::string entry;
   // The feeder's side.
   std::string pending;
   bool ended = false;
@@ -135,7 +134,6 @@ RowsPacker::~RowsPacker() {
 
 std::shared_ptr<RowsPacker::Rows> RowsPacker::start(const std::string& entry) {
   auto rows = std::make_shared<Rows>();
-  rows->entry = entry;
   std::lock_guard lock(mutex_);
   by_entry_[entry] = rows;
   return rows;

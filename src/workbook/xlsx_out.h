@@ -6,6 +6,7 @@
 
 #include <xlsxwriter.h>
 
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -53,6 +54,15 @@ XlsxBook open_book(const std::string& file, const std::string& target,
 // Appends an empty sheet.
 lxw_worksheet* add_sheet(XlsxBook& book, const std::string& name);
 
+// Hashes std::string and std::string_view alike, so that a table of texts is searched with a view
+// of a text, without a copy of it.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 // A sheet being written in row order: rows go to the library as they are finished and leave the
 // model, so a long table never sits in memory whole. A written row cannot change any more.
 struct SheetStream {
@@ -69,7 +79,7 @@ struct SheetStream {
   // The shared strings this sheet has used, with their numbers (Sheet::shared_text). The
   // library's list is the workbook's: only one sheet at a time may add to it, and no other sheet
   // of ours does (in constant-memory mode the library writes every text into its cell).
-  std::unordered_map<std::string, std::uint32_t> shared;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> shared;
 };
 
 // Starts writing into an added sheet.

@@ -26,11 +26,11 @@ bool merge_starts(const Sheet& sheet, int row) {
 // as its own lookup would count it.
 std::uint32_t shared_index(SheetStream& stream, std::string_view text) {
   lxw_sst* sst = stream.book->workbook->sst;
-  const auto [it, added] = stream.shared.try_emplace(std::string(text), 0);
-  if (!added) {
+  if (const auto it = stream.shared.find(text); it != stream.shared.end()) {
     ++sst->string_count;
     return it->second;
   }
+  const auto it = stream.shared.emplace(std::string(text), 0).first;
   const sst_element* element = lxw_get_sst_index(sst, it->first.c_str(), LXW_FALSE);
   if (!element) {
     stream.shared.erase(it);
