@@ -25,13 +25,16 @@ struct Cookie {
   int part = -1;
   std::shared_ptr<RowsPacker> packer;  // a sheet's rows: what is written to them goes there too
   std::shared_ptr<RowsPacker::Rows> rows;
+  bool rows_ended = false;
+  bool read_back = false;  // the library has started reading the rows back
+  bool held_back = false;  // the packer holds them back: reads find nothing, writes fail
 };
 
 // The rows' file is being read back or moved in: what it holds is all the rows.
 void end_rows(Cookie& cookie) {
-  if (!cookie.rows) return;
+  if (!cookie.rows || cookie.rows_ended) return;
+  cookie.rows_ended = true;
   cookie.packer->end(cookie.rows);
-  cookie.rows.reset();
 }
 
 void note_failure(const Cookie& cookie, int error) {
@@ -43,6 +46,12 @@ void note_failure(const Cookie& cookie, int error) {
 ssize_t cookie_read(void* c, char* buf, size_t size) {
   auto* cookie = static_cast<Cookie*>(c);
   end_rows(*cookie);
+  if (cookie->rows && !cookie->read_back) {
+    // The library reads a sheet's rows back only to copy them into the sheet's part.
+    cookie->read_back = true;
+    cookie->held_back = cookie->packer->hold_back(cookie->rows);
+  }
+  if (cookie->held_back) return 0;
   if (part_tap && cookie->checker && !part_tap->checker) {
     part_tap->checker = cookie->checker;
     part_tap->part = cookie->part;
@@ -61,6 +70,11 @@ ssize_t cookie_read(void* c, char* buf, size_t size) {
 // stdio takes a short count as a failure, so the whole buffer goes out or the failure is kept.
 ssize_t cookie_write(void* c, const char* buf, size_t size) {
   auto* cookie = static_cast<Cookie*>(c);
+  if (cookie->held_back) {
+    // The part is to get the rows as compressed: more of them would be lost.
+    note_failure(*cookie, EBADF);
+    return 0;
+  }
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(cookie->fd, buf + done, size - done);
@@ -72,6 +86,7 @@ ssize_t cookie_write(void* c, const char* buf, size_t size) {
     done += static_cast<size_t>(n);
   }
   if (cookie->record) cookie->record->bytes.fetch_add(size, std::memory_order_relaxed);
+  // After the end, this spoils the rows: the file no longer holds only what was compressed.
   if (cookie->rows) cookie->packer->feed(cookie->rows, buf, size);
   return static_cast<ssize_t>(size);
 }

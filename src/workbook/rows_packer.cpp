@@ -25,6 +25,8 @@ constexpr std::size_t OUT_BLOCK = 64 * 1024;
 constexpr int WINDOW_BITS = -15;
 constexpr int MEM_LEVEL = 8;
 
+std::atomic<bool> zip_calls_seen{false};
+
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -37,6 +39,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+bool zip_calls_taken_over() {
+  return zip_calls_seen.load(std::memory_order_acquire);
+}
+
+void note_zip_calls_taken_over() {
+  zip_calls_seen.store(true, std::memory_order_release);
+}
 
 struct RowsPacker::Rows {
   // The feeder's side.
@@ -54,7 +64,8 @@ struct RowsPacker::Rows {
   XmlScan scan = start_rows_scan();
   bool spoiled = false;
   PackedRows result;
-  bool done = false;  // under the packer's mutex_: the end is compressed
+  bool done = false;        // under the packer's mutex_: the end is compressed
+  bool held_given = false;  // under the packer's mutex_: finish() gave them, held back
 
   Rows() = default;
   ~Rows() {
@@ -190,6 +201,19 @@ void RowsPacker::end(const std::shared_ptr<Rows>& rows) {
   }
 }
 
+bool RowsPacker::hold_back(const std::shared_ptr<Rows>& rows) {
+  if (!zip_calls_taken_over()) return false;
+  end(rows);
+  if (!rows->end_posted) return false;
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [&rows] { return rows->done; });
+  if (rows->spoiled || rows->unusable || rows->result.size == 0 || !rows->result.scanned)
+    return false;
+  rows->result.held_back = true;
+  ++held_;
+  return true;
+}
+
 const PackedRows* RowsPacker::finish(const std::string& entry) {
   std::shared_ptr<Rows> rows;
   {
@@ -202,9 +226,15 @@ const PackedRows* RowsPacker::finish(const std::string& entry) {
   if (!rows->end_posted) return nullptr;  // the thread would never be done with them
   std::unique_lock lock(mutex_);
   ended_.wait(lock, [&rows] { return rows->done; });
-  if (rows->spoiled || rows->unusable || rows->result.size == 0) return nullptr;
+  // Rows held back were whole when they were; nothing has fed them since (the file refuses).
+  if (!rows->result.held_back && (rows->spoiled || rows->unusable || rows->result.size == 0))
+    return nullptr;
   rows->result.fd = rows->fd;
   ++given_;
+  if (rows->result.held_back && !rows->held_given) {
+    rows->held_given = true;
+    ++held_given_;
+  }
   return &rows->result;
 }
 

@@ -8,6 +8,8 @@
 // output, while the sheets are still being written. At close the library assembles each sheet's
 // part (its opening, those rows, its closing) and packs it; the zip calls (zip_entries.cpp) then
 // compress only the opening and the closing, and copy the rows' compressed bytes between them.
+// Rows compressed whole are held back from the part, so the library neither copies them into it
+// nor reads them again (hold_back): they are written once, to their file, and never read back.
 //
 // The packer also scans the rows as XML (xml_scan.h), so that the check of the part at close
 // (part_checker.h) need not scan them again.
@@ -53,7 +55,13 @@ struct PackedRows {
   std::uint64_t size = 0;    // the rows' length before compression
   std::uint32_t crc = 0;     // CRC-32 of the rows before compression, as zip computes it
   bool scanned = false;      // a scan from start_rows_scan vouched for them (xml_scan.h)
+  bool held_back = false;    // the library's copy of the part lacks them (RowsPacker::hold_back)
 };
+
+// Whether this program's zip calls (zip_entries.cpp) have packed an entry: only they can put rows
+// held back into their part, so rows are held back only once they are known to be in use.
+bool zip_calls_taken_over();
+void note_zip_calls_taken_over();
 
 class RowsPacker {
  public:
@@ -78,13 +86,27 @@ class RowsPacker {
   // afterwards spoils them (the file then holds more than was compressed).
   void end(const std::shared_ptr<Rows>& rows);
 
+  // The library is about to read the rows' file back, to copy the rows into the sheet's part:
+  // ends the rows and waits until they are compressed. When they came out whole and scanned, and
+  // the zip calls are this program's, they are held back: true, and the caller must then give
+  // the library none of the file's bytes, so that the rows are neither copied nor read again
+  // (they were most of the bytes the close moved). The zip calls put the compressed rows in the
+  // part's place; finish() then gives them with held_back set, and nothing may feed them any
+  // more. false: the library copies the rows as usual. Throws nothing.
+  bool hold_back(const std::shared_ptr<Rows>& rows);
+
   // Ends the rows of entry and waits until they are compressed: gives them, or null when entry
-  // has no rows here, none were written, or they are spoiled. Call from the thread that closes
-  // the book, once the library has read entry's rows file back.
+  // has no rows here, none were written, or they are spoiled (never for rows held back). Call from
+  // the thread that closes the book, once the library has read entry's rows file back.
   const PackedRows* finish(const std::string& entry);
 
   // How many times finish() gave rows.
   std::size_t given() const { return given_.load(); }
+  // How many rows were held back, and of those how many finish() has not given yet. Once the
+  // book is closed, rows held back and never given are rows missing from the file: the caller
+  // must fail the save.
+  std::size_t held_back() const { return held_.load(); }
+  std::size_t left_out() const { return held_.load() - held_given_.load(); }
 
  private:
   struct Message {
@@ -101,6 +123,7 @@ class RowsPacker {
   std::condition_variable ended_;                          // a sheet's rows are all compressed
   std::map<std::string, std::shared_ptr<Rows>> by_entry_;  // under mutex_
   std::atomic<std::size_t> given_{0};
+  std::atomic<std::size_t> held_{0}, held_given_{0};
   std::thread thread_;
 };
 

@@ -223,6 +223,9 @@ std::vector<CheckedPart> close_book(XlsxBook& book) {
   }
   std::vector<CheckedPart> checked = book.record->checker->finish();
   book.record->checker.reset();
+  // Rows held back from the library's copy of a part that no zip entry then took in would be
+  // missing from the file.
+  const std::size_t left_out = book.record->packer ? book.record->packer->left_out() : 0;
   book.record->packer.reset();  // its thread, and the files of the rows it compressed
   // A failed write to a sheet's temporary file (writes while rows went out included) leaves the
   // library unaware: it packs what it can read back.
@@ -235,6 +238,10 @@ std::vector<CheckedPart> close_book(XlsxBook& book) {
                      " is full: make room there or save the workbook in another folder");
     }
     throw WorkbookError(text);
+  }
+  if (left_out > 0) {
+    throw WorkbookError("cannot write " + book.target + ": the rows of " +
+                        std::to_string(left_out) + " sheet(s) did not reach the file");
   }
   return checked;
 }

@@ -13,9 +13,12 @@
 // - A sheet whose rows the book's packer compressed while they were written (rows_packer.h) is
 //   written as a raw entry: the part's opening, up to and including "<sheetData>", compressed
 //   here and cut on a byte boundary; the rows' compressed bytes copied from the packer's file;
-//   the closing compressed here to the end. The rows the library reads back pass unread but for
-//   their CRC-32, which must be the packer's, as their length must: the entry fails otherwise,
-//   and with it the save. The entry's CRC and length are those of the part's bytes.
+//   the closing compressed here to the end. The entry's CRC and length are those of the part's
+//   bytes. Mostly the rows were held back (RowsPacker::hold_back): the library's copy of the
+//   part then has nothing between "<sheetData>" and "</sheetData>", and must have nothing.
+//   Otherwise the rows the library reads back pass unread but for their CRC-32, which must be
+//   the packer's, as their length must. Either way the entry fails otherwise, and with it the
+//   save.
 #include <dlfcn.h>
 #include <libdeflate.h>
 #include <unistd.h>
@@ -67,6 +70,7 @@ CloseRawEntry minizip_close_raw() {
 }
 
 constexpr std::string_view ROWS_START = "<sheetData>";
+constexpr std::string_view ROWS_END = "</sheetData>";
 // The opening of a sheet is its settings, a few kilobytes; one far longer is not a sheet's.
 constexpr std::size_t MAX_OPENING = 64 * 1024 * 1024;
 constexpr std::size_t COPY_BLOCK = 256 * 1024;
@@ -83,7 +87,9 @@ struct PackedEntry {
   std::uint32_t crc = 0, rows_crc = 0, closing_crc = 0;
   std::uint64_t rows_left = 0;
   std::uint64_t closing_size = 0;
-  std::uint64_t size = 0;  // the part's bytes in all
+  bool closing_start = false;       // rows held back: the closing must start with ROWS_END
+  std::size_t closing_matched = 0;  // how much of it has come
+  std::uint64_t size = 0;           // the part's bytes in all
   bool failed = false;
   // The part's checker: fed here, and told to take the rows as scanned when the packer scanned
   // them, instead of from the library's reads.
@@ -165,6 +171,14 @@ bool take(PackedEntry& e, const char* data, std::size_t size) {
     std::string rest = e.opening.substr(end);
     e.opening = std::string();
     e.size -= rest.size();  // counted again below
+    if (e.rows->held_back) {
+      // The library's copy has no rows: "</sheetData>" follows at once.
+      e.rows_left = 0;
+      e.rows_crc = e.rows->crc;
+      e.size += e.rows->size;
+      e.phase = PackedEntry::Phase::closing;
+      e.closing_start = true;
+    }
     return take(e, rest.data(), rest.size());
   }
   if (e.phase == PackedEntry::Phase::rows) {
@@ -178,6 +192,14 @@ bool take(PackedEntry& e, const char* data, std::size_t size) {
     e.phase = PackedEntry::Phase::closing;
     data += n;
     size -= n;
+  }
+  if (e.closing_start && size > 0) {
+    // Held-back rows leave their place empty in the part; anything else there would be rows
+    // the part holds twice, or out of place.
+    const std::size_t n = std::min(size, ROWS_END.size() - e.closing_matched);
+    if (std::string_view(data, n) != ROWS_END.substr(e.closing_matched, n)) return false;
+    e.closing_matched += n;
+    if (e.closing_matched == ROWS_END.size()) e.closing_start = false;
   }
   e.closing_crc = libdeflate_crc32(e.closing_crc, data, size);
   e.closing_size += size;
@@ -194,6 +216,7 @@ extern "C" __attribute__((visibility("default"))) int zipOpenNewFileInZip4_64(
     const char* password, uLong crcForCrypting, uLong versionMadeBy, uLong flagBase, int zip64) {
   const OpenEntry open_entry = minizip_open();
   packed_entry.reset();
+  form26as::note_zip_calls_taken_over();
   // Without minizip behind this definition nothing can be packed: the library reports the
   // failure as for any other zip error, and the save fails.
   if (!open_entry || !minizip_write() || !minizip_close() || !minizip_close_raw())
@@ -259,7 +282,8 @@ extern "C" __attribute__((visibility("default"))) int zipCloseFileInZip(zipFile 
   }
   // The part must have held the rows whole, and its closing must end the deflate stream.
   const std::uint64_t size = e->size;
-  if (e->failed || e->phase != PackedEntry::Phase::closing || !compress(*e, nullptr, 0, Z_FINISH)) {
+  if (e->failed || e->phase != PackedEntry::Phase::closing || e->closing_start ||
+      !compress(*e, nullptr, 0, Z_FINISH)) {
     minizip_close_raw()(file, 0, 0);  // the entry is closed, and the save fails all the same
     return ZIP_INTERNALERROR;
   }

@@ -81,8 +81,11 @@ TEST(RowsPacker, AWorkbookPackedWhileWrittenReadsBackAsTheLibrarysOwn) {
     ASSERT_TRUE(b.count(name)) << name;
     EXPECT_EQ(bytes, b.at(name)) << name;
   }
-  // The three sheets went in as compressed while written.
+  // The three sheets went in as compressed while written, their rows never copied into their
+  // parts by the library.
   EXPECT_EQ(packer->given(), 3u);
+  EXPECT_EQ(packer->held_back(), 3u);
+  EXPECT_EQ(packer->left_out(), 0u);
   // The check still vouches for every part, with each part's own CRC-32.
   ASSERT_EQ(plain_parts.size(), packed_parts.size());
   for (std::size_t i = 0; i < packed_parts.size(); ++i) {
@@ -155,6 +158,67 @@ TEST(RowsPacker, GivesTheRowsAsWrittenOrNothingWhenTheFileMayHoldOtherBytes) {
   EXPECT_EQ(packer.given(), 2u);
 }
 
+TEST(RowsPacker, HoldsBackOnlyRowsWholeAndScannedAndCountsThoseNeverTakenIn) {
+  ScratchDir dir;
+  note_zip_calls_taken_over();  // as the first entry of any book does
+  const std::string rows = "<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>";
+  RowsPacker packer(dir.path.string());
+  const auto whole = packer.start("whole");
+  packer.feed(whole, rows.data(), rows.size());
+  EXPECT_TRUE(packer.hold_back(whole));
+  EXPECT_EQ(packer.left_out(), 1u);  // held back, not yet in any entry
+  const auto late = packer.start("late");
+  packer.feed(late, rows.data(), rows.size());
+  packer.end(late);
+  packer.feed(late, rows.data(), 5);
+  EXPECT_FALSE(packer.hold_back(late));
+  const auto open_row = packer.start("open row");
+  packer.feed(open_row, "<row><c>", 8);
+  EXPECT_FALSE(packer.hold_back(open_row));
+  EXPECT_FALSE(packer.hold_back(packer.start("empty")));
+
+  const PackedRows* held = packer.finish("whole");
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->held_back);
+  EXPECT_EQ(held->size, rows.size());
+  EXPECT_EQ(inflate_packed(*held), rows);
+  EXPECT_EQ(packer.finish("whole"), held);  // a second look counts once
+  EXPECT_EQ(packer.held_back(), 1u);
+  EXPECT_EQ(packer.left_out(), 0u);
+  const PackedRows* open = packer.finish("open row");
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(open->held_back);
+}
+
+TEST(RowsPacker, ARowsFileHeldBackReadsEmptyAndRefusesMoreRows) {
+  ScratchDir dir;
+  note_zip_calls_taken_over();
+  auto record = std::make_shared<FileRecord>();
+  record->packer = std::make_shared<RowsPacker>(dir.path.string());
+  FILE* file = nullptr;
+  {
+    BookScope scope(record, "xl/worksheets/sheet1.xml");
+    file = lxw_tmpfile(const_cast<char*>(dir.path.c_str()));
+  }
+  ASSERT_NE(file, nullptr);
+  const std::string rows = "<row r=\"1\"><c><v>1</v></c></row>";
+  ASSERT_EQ(std::fwrite(rows.data(), 1, rows.size(), file), rows.size());
+  std::fflush(file);
+  std::rewind(file);
+  char buffer[64];
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, file), 0u);  // the library copies nothing
+  EXPECT_EQ(record->first_error.load(), 0);
+  // Rows added now could not reach the part: the book fails.
+  std::fwrite(rows.data(), 1, rows.size(), file);
+  EXPECT_NE(std::fflush(file), 0);
+  EXPECT_NE(record->first_error.load(), 0);
+  std::fclose(file);
+  const PackedRows* held = record->packer->finish("xl/worksheets/sheet1.xml");
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->held_back);
+  EXPECT_EQ(inflate_packed(*held), rows);
+}
+
 // One part written through the zip calls, as the library writes it, with rows compressed before.
 struct PackedPart {
   int open = ZIP_OK, write = ZIP_OK, close = ZIP_OK;
@@ -176,14 +240,19 @@ void close_zip(zipFile zip) {
 }
 
 PackedPart pack_part(const ScratchDir& dir, const std::string& rows_written,
-                     const std::string& part) {
+                     const std::string& part, bool held_back = false) {
   auto record = std::make_shared<FileRecord>();
   record->packer = std::make_shared<RowsPacker>(dir.path.string());
   record->checker = std::make_shared<PartChecker>();
   const std::string entry = "xl/worksheets/sheet1.xml";
   const auto rows = record->packer->start(entry);
   record->packer->feed(rows, rows_written.data(), rows_written.size());
-  record->packer->end(rows);
+  if (held_back) {
+    note_zip_calls_taken_over();
+    if (!record->packer->hold_back(rows)) ADD_FAILURE() << "rows not held back";
+  } else {
+    record->packer->end(rows);
+  }
 
   PackedPart result;
   const std::string path = dir.file("part.zip");
@@ -241,6 +310,22 @@ TEST(PackedEntries, APartIsSavedOnlyWhenItHoldsTheRowsCompressed) {
            {"no <sheetData>", "<worksheet>" + rows + closing},
        }) {
     const PackedPart bad = pack_part(dir, rows, c.part);
+    EXPECT_TRUE(bad.write != ZIP_OK || bad.close != ZIP_OK) << c.name;
+  }
+
+  // Rows held back: the part the library hands over has none, and the entry gets them whole.
+  const PackedPart held = pack_part(dir, rows, opening + closing, true);
+  EXPECT_EQ(held.open, ZIP_OK);
+  EXPECT_EQ(held.write, ZIP_OK);
+  EXPECT_EQ(held.close, ZIP_OK);
+  EXPECT_EQ(held.read_back, opening + rows + closing);
+  for (const Case& c : std::vector<Case>{
+           {"held back, yet the part holds the rows", opening + rows + closing},
+           {"held back, yet a row in their place", opening + "<row/>" + closing},
+           {"held back, and the part ends at <sheetData>", opening},
+           {"held back, and no <sheetData>", "<worksheet>" + closing},
+       }) {
+    const PackedPart bad = pack_part(dir, rows, c.part, true);
     EXPECT_TRUE(bad.write != ZIP_OK || bad.close != ZIP_OK) << c.name;
   }
 }
