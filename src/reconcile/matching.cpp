@@ -33,8 +33,15 @@ std::vector<std::size_t> open_in_rank_order(const std::vector<Item>& items, Side
 
 // The negatives of one (TAN, absolute tax) take their positives.
 void cancel_run(std::vector<Item>& items, const std::vector<std::size_t>& run, Groups& groups) {
-  std::array<Pool, QUARTER_SLOTS> quarters;
-  Pool any;
+  // Most runs are all of one sign: nothing in them cancels.
+  const auto negative = [&](std::size_t i) { return items[i].tax < 0; };
+  if (std::all_of(run.begin(), run.end(), negative) ||
+      std::none_of(run.begin(), run.end(), negative))
+    return;
+  std::pmr::unsynchronized_pool_resource memory;
+  std::array<Pool, QUARTER_SLOTS> quarters{Pool(&memory), Pool(&memory), Pool(&memory),
+                                           Pool(&memory), Pool(&memory)};
+  Pool any(&memory);
   for (std::size_t i : run) {
     if (items[i].tax < 0) continue;
     pool_add(quarters[slot(items[i])], entry_of(items, i));
@@ -56,6 +63,14 @@ void cancel_run(std::vector<Item>& items, const std::vector<std::size_t>& run, G
     settle(items[i], LineResult::reversed, group);
     settle(items[taken->item], LineResult::reversed, group);
   }
+}
+
+// Makes pools n empty pools on memory. (A copied Pool would take the heap: a pmr container's
+// copy does not keep its memory.)
+void fresh_pools(std::vector<Pool>& pools, std::size_t n, std::pmr::memory_resource& memory) {
+  pools.clear();
+  pools.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) pools.emplace_back(&memory);
 }
 
 }  // namespace
@@ -81,7 +96,9 @@ void cancel_reversals(std::vector<Item>& items, Side side, Groups& groups) {
 void match_one_to_one(std::vector<Item>& items, std::size_t tans, Paise tolerance, Groups& groups) {
   auto has_tan = [](const Item& item) { return item.tan != NONE; };
   // The same quarter: a pool per (TAN, quarter).
-  std::vector<Pool> pools(tans * QUARTER_SLOTS);
+  std::pmr::unsynchronized_pool_resource memory;
+  std::vector<Pool> pools;
+  fresh_pools(pools, tans * QUARTER_SLOTS, memory);
   for (std::size_t i : open_in_rank_order(items, Side::books, has_tan))
     pool_add(pools[items[i].tan * QUARTER_SLOTS + slot(items[i])], entry_of(items, i));
   for (std::size_t i : open_in_rank_order(items, Side::statement, has_tan)) {
@@ -95,7 +112,7 @@ void match_one_to_one(std::vector<Item>& items, std::size_t tans, Paise toleranc
   }
   // Other quarters: a pool per TAN. A line still open found nothing in its own quarter, and
   // later lines only took from it, so whatever it finds now lies in another quarter.
-  pools.assign(tans, Pool{});
+  fresh_pools(pools, tans, memory);
   for (std::size_t i : open_in_rank_order(items, Side::books, has_tan))
     pool_add(pools[items[i].tan], entry_of(items, i));
   for (std::size_t i : open_in_rank_order(items, Side::statement, has_tan)) {

@@ -5,7 +5,7 @@
 namespace form26as {
 namespace {
 
-using Day = std::set<std::tuple<Paise, std::size_t, std::size_t>>;
+using Day = std::pmr::set<std::tuple<Paise, std::size_t, std::size_t>>;
 
 struct Candidate {
   Paise difference = 0;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -26,9 +27,13 @@ struct PoolEntry {
 };
 
 // Entries by day, each day's by tax and rank; and every entry by tax (then rank, day, item).
+// Their nodes come from memory (by default the heap): pools made and emptied by the thousand
+// share a std::pmr::unsynchronized_pool_resource, which must outlive them.
 struct Pool {
-  std::map<std::int64_t, std::set<std::tuple<Paise, std::size_t, std::size_t>>> days;
-  std::set<std::tuple<Paise, std::size_t, std::int64_t, std::size_t>> taxes;
+  explicit Pool(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : days(memory), taxes(memory) {}
+  std::pmr::map<std::int64_t, std::pmr::set<std::tuple<Paise, std::size_t, std::size_t>>> days;
+  std::pmr::set<std::tuple<Paise, std::size_t, std::int64_t, std::size_t>> taxes;
 };
 
 // How many entries within tolerance a search reads one by one before it walks the days instead.
