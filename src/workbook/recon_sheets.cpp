@@ -144,9 +144,22 @@ double rupees(Paise paise) {
 
 std::string iso_date(const std::optional<Date>& date) {
   if (!date) return {};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date->year, date->month, date->day);
-  return buf;
+  const int y = date->year, m = date->month, d = date->day;
+  if (y < 0 || y > 9999 || m < 0 || m > 99 || d < 0 || d > 99) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    return buf;
+  }
+  // Printed by hand as printf prints it: it is done for every line of the sheet.
+  std::string text = "0000-00-00";
+  auto put = [&text](std::size_t end, int value, int digits) {
+    for (int k = 1; k <= digits; ++k, value /= 10)
+      text[end - static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+  };
+  put(4, y, 4);
+  put(7, m, 2);
+  put(10, d, 2);
+  return text;
 }
 
 std::string quarter_text(Quarter quarter) {

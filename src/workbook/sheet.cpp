@@ -85,7 +85,11 @@ void set_value(Sheet& sheet, int row, int col, const Value& value) {
 }
 
 void set_value(Sheet& sheet, int row, int col, Value&& value) {
-  cell_at(sheet, row, col).value = to_cell_value(std::move(value));
+  set_value(cell_at(sheet, row, col), std::move(value));
+}
+
+void set_value(SheetCell& cell, Value&& value) {
+  cell.value = to_cell_value(std::move(value));
 }
 
 void set_link(Sheet& sheet, int row, int col, std::string url) {

@@ -103,6 +103,7 @@ std::uint32_t intern_style(Sheet& sheet, const Style& style);
 // Writes a value into a cell (absent leaves the cell without a value); the style stays.
 void set_value(Sheet& sheet, int row, int col, const Value& value);
 void set_value(Sheet& sheet, int row, int col, Value&& value);
+void set_value(SheetCell& cell, Value&& value);  // a cell from cell_at
 
 // Makes the text of a cell a link to url (see Sheet::links): "file:///abs/x.xlsx", or a path
 // relative to the workbook's folder with every byte outside [A-Za-z0-9-._~/] percent-encoded.

@@ -222,17 +222,23 @@ void add_row(TableWriter& t) {
         !t.text_only[k] && (!text || may_be_number(*text))) {
       v = to_number(v);
     }
-    if (auto w = width_count(v); w && *w > t.widths[k]) t.widths[k] = *w;
+    // A text has no more characters than bytes: one no longer than the widest so far is not
+    // counted (most of a long table's texts).
+    const auto* text = std::get_if<std::string>(&v);
+    if (!text || text->size() > static_cast<std::size_t>(t.widths[k])) {
+      if (auto w = width_count(v); w && *w > t.widths[k]) t.widths[k] = *w;
+    }
+    SheetCell& cell = cell_at(sheet, row, j);
     if (const auto* real = std::get_if<double>(&v)) {
       t.numeric[k] = true;
       if (counts) t.sums[k] += *real;
-      set_style(sheet, row, j, t.number_style);
+      cell.style = t.number_style;
     } else {
       if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts)
         t.sums[k] += static_cast<double>(*whole);
-      set_style(sheet, row, j, t.other_style);
+      cell.style = t.other_style;
     }
-    set_value(sheet, row, j, std::move(v));
+    set_value(cell, std::move(v));
   }
   ++t.added;
   if (t.rows_done && t.added % ROWS_PER_BATCH == 0) {

@@ -80,6 +80,9 @@ struct SheetStream {
   // library's list is the workbook's: only one sheet at a time may add to it, and no other sheet
   // of ours does (in constant-memory mode the library writes every text into its cell).
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> shared;
+  // By 0-based column: the entry of shared the column's last shared text found (null for none),
+  // so that a text repeated from the row above is not hashed again.
+  std::vector<const std::pair<const std::string, std::uint32_t>*> last_shared;
 };
 
 // Starts writing into an added sheet.

@@ -24,10 +24,19 @@ bool merge_starts(const Sheet& sheet, int row) {
 // The number of text in the workbook's shared strings, added when new. The library counts every
 // use of a string (the list's count) as well as the distinct ones: a use found here is counted
 // as its own lookup would count it.
-std::uint32_t shared_index(SheetStream& stream, std::string_view text) {
+// A column's texts mostly repeat the row above's (the lines of one deductor follow each other):
+// that text is compared before any lookup. col is 0-based.
+std::uint32_t shared_index(SheetStream& stream, std::size_t col, std::string_view text) {
   lxw_sst* sst = stream.book->workbook->sst;
+  if (stream.last_shared.size() <= col) stream.last_shared.resize(col + 1, nullptr);
+  const auto*& last = stream.last_shared[col];
+  if (last && last->first == text) {
+    ++sst->string_count;
+    return last->second;
+  }
   if (const auto it = stream.shared.find(text); it != stream.shared.end()) {
     ++sst->string_count;
+    last = &*it;
     return it->second;
   }
   const auto it = stream.shared.emplace(std::string(text), 0).first;
@@ -37,6 +46,7 @@ std::uint32_t shared_index(SheetStream& stream, std::string_view text) {
     throw std::bad_alloc();
   }
   it->second = element->index;
+  last = &*it;
   return element->index;
 }
 
@@ -64,7 +74,7 @@ bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row,
           text->empty() ? std::string_view() : stored_text(book, sheet, row, col, *text, escaped);
       stored = stored.substr(0, stored.find('\0'));  // where the library stops reading
       if (!stored.empty() && ci < sheet.shared_text.size() && sheet.shared_text[ci]) {
-        direct_shared(direct, col, style, shared_index(stream, stored));
+        direct_shared(direct, col, style, shared_index(stream, ci, stored));
       } else if (!stored.empty()) {
         direct_text(direct, col, style, stored);
       } else if (format) {

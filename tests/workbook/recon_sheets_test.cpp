@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "helpers.h"
 #include "sample_rows.h"
 #include "workbook/index_sheet.h"
@@ -141,6 +144,23 @@ TEST(ReconSheets, LinesSheetKeepsDatesSectionsAndBlanks) {
 }
 
 // Thousands of lines go out in batches and come back whole, in order, with their total.
+TEST(ReconSheets, DatesReadAsPrintfWritesThem) {
+  EXPECT_EQ(iso_date(std::nullopt), "");
+  for (const Date& d : std::vector<Date>{{2024, 4, 1},
+                                         {1999, 12, 31},
+                                         {5, 1, 9},
+                                         {0, 0, 0},
+                                         {9999, 99, 99},
+                                         {10000, 1, 1},
+                                         {-1, 3, 4},
+                                         {2024, 100, 7},
+                                         {2024, 7, -2}}) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", d.year, d.month, d.day);
+    EXPECT_EQ(iso_date(d), expected) << expected;
+  }
+}
+
 TEST(ReconSheets, ManyLinesStreamWhole) {
   Reconciliation r;
   for (int i = 0; i < 5000; ++i) {
