@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../support/scratch_folder.h"
 #include "reader/reader.h"
 #include "statement_gen/statement_gen.h"
 
@@ -13,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path temp_dir() {
-  fs::path dir = fs::temp_directory_path() / ("f26_reader_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+using form26as::testing::ScratchFolder;
 
 // Gathered rows and details must equal what was drawn, part by part and row by row.
 void expect_read_as_drawn(const StatementContent& got, const gen::Expected& drawn,
@@ -72,7 +69,8 @@ gen::Grid small_grid(std::vector<std::vector<std::string>> rows) {
 }  // namespace
 
 TEST(GeneratedStatements, PresetsReadAsDrawnWithEitherKindOfRule) {
-  const fs::path dir = temp_dir();
+  const ScratchFolder scratch("f26_reader");
+  const fs::path& dir = scratch.path;
   struct Case {
     const char* name;
     gen::Statement statement;
@@ -102,7 +100,8 @@ TEST(GeneratedStatements, PresetsReadAsDrawnWithEitherKindOfRule) {
 }
 
 TEST(GeneratedStatements, HeadingsStopLinesAndDates) {
-  const fs::path dir = temp_dir();
+  const ScratchFolder scratch("f26_reader");
+  const fs::path& dir = scratch.path;
   struct Case {
     const char* name;
     std::function<gen::Statement()> make;
@@ -237,7 +236,8 @@ TEST(GeneratedStatements, HeadingsStopLinesAndDates) {
 }
 
 TEST(GeneratedStatements, Passwords) {
-  const fs::path dir = temp_dir();
+  const ScratchFolder scratch("f26_reader");
+  const fs::path& dir = scratch.path;
   const fs::path pdf = dir / "plain.pdf", locked = dir / "locked.pdf";
   gen::DrawResult drawn = gen::draw_statement(gen::basic_statement(), pdf.string());
   gen::encrypt_pdf(pdf.string(), locked.string(), "16061977");
