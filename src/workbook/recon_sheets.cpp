@@ -73,10 +73,11 @@ const std::vector<Column<LineOutcome>>& line_columns() {
 
 constexpr int HEADER_ROW = 2;
 
-// Lays rows out as one table on sheet, handing each finished batch to rows_done.
+// Lays rows out as one table on sheet, handing each finished batch to rows_done, and each data
+// row first to plain_rows when given.
 template <class Row>
 void fill_view(Sheet& sheet, const std::string& title, const std::vector<Column<Row>>& columns,
-               const std::vector<Row>& rows, RowsDone rows_done) {
+               const std::vector<Row>& rows, RowsDone rows_done, PlainRows plain_rows = {}) {
   const std::vector<std::string> headers = headers_of(columns);
   sheet.shared_text = shared_columns(columns);
   // The filter goes out with the first batch of rows, so it is set before any.
@@ -84,6 +85,7 @@ void fill_view(Sheet& sheet, const std::string& title, const std::vector<Column<
                           static_cast<int>(headers.size())});
   TableWriter table = start_table(sheet, HEADER_ROW - 1, headers, rows.size(), title,
                                   std::move(rows_done), std::nullopt, text_columns(columns));
+  table.plain_rows = std::move(plain_rows);
   for (const Row& row : rows) {
     add_column_row(table, columns, row);
   }
@@ -100,10 +102,16 @@ void write_view(SheetStream&& stream, const std::string& name, const std::string
                 const std::vector<Column<Row>>& columns, const std::vector<Row>& rows,
                 const std::atomic<bool>* stop) {
   Sheet sheet = make_sheet(name);
-  fill_view(sheet, title, columns, rows, [&stream, stop](Sheet& s, int through_row) {
-    if (stop && stop->load(std::memory_order_relaxed)) throw ReconSheetsStopped{};
-    write_rows(stream, s, through_row);
-  });
+  fill_view(
+      sheet, title, columns, rows,
+      [&stream, stop](Sheet& s, int through_row) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw ReconSheetsStopped{};
+        write_rows(stream, s, through_row);
+      },
+      [&stream](Sheet& s, int row, const std::vector<Value>& values,
+                const std::vector<std::uint32_t>& styles) {
+        return write_plain_row(stream, s, row, values, styles);
+      });
   finish_sheet(stream, std::move(sheet));
 }
 

@@ -208,7 +208,7 @@ void add_row(TableWriter& t) {
   const int row = t.first_data + static_cast<int>(t.added);
   std::vector<Value>& values = t.values;
   values.resize(static_cast<std::size_t>(t.n));
-  reserve_row(sheet, row, t.n);
+  t.styles.resize(static_cast<std::size_t>(t.n));
   // Under SUMIFS only the rows whose upper cell is not blank count (empty text is written blank).
   bool counts = true;
   if (t.upper_col && *t.upper_col >= 1 && *t.upper_col <= t.n) {
@@ -228,17 +228,26 @@ void add_row(TableWriter& t) {
     if (!text || text->size() > static_cast<std::size_t>(t.widths[k])) {
       if (auto w = width_count(v); w && *w > t.widths[k]) t.widths[k] = *w;
     }
-    SheetCell& cell = cell_at(sheet, row, j);
     if (const auto* real = std::get_if<double>(&v)) {
       t.numeric[k] = true;
       if (counts) t.sums[k] += *real;
-      cell.style = t.number_style;
+      t.styles[k] = t.number_style;
     } else {
       if (const auto* whole = std::get_if<std::int64_t>(&v); whole && counts)
         t.sums[k] += static_cast<double>(*whole);
-      cell.style = t.other_style;
+      t.styles[k] = t.other_style;
     }
-    set_value(cell, std::move(v));
+  }
+  if (t.plain_rows && t.plain_rows(sheet, row, values, t.styles)) {
+    t.written_through = row;
+  } else {
+    reserve_row(sheet, row, t.n);
+    for (int j = 1; j <= t.n; ++j) {
+      auto k = static_cast<std::size_t>(j - 1);
+      SheetCell& cell = cell_at(sheet, row, j);
+      cell.style = t.styles[k];
+      set_value(cell, std::move(values[k]));
+    }
   }
   ++t.added;
   if (t.rows_done && t.added % ROWS_PER_BATCH == 0) {

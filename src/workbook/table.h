@@ -28,6 +28,12 @@ using RowSource = std::function<void(std::size_t index, std::vector<Value>& valu
 // may write the rows up to there out and let them go, since write_table no longer changes them.
 using RowsDone = std::function<void(Sheet& sheet, int through_row)>;
 
+// Writes a data row straight to the file, its values (after the table's conversions) with their
+// styles, one per column; gives false when the row must go into the sheet as usual instead.
+// A row written so is gone from the sheet, as a row handed to rows_done is.
+using PlainRows = std::function<bool(Sheet& sheet, int row, const std::vector<Value>& values,
+                                     const std::vector<std::uint32_t>& styles)>;
+
 // Header look on columns 1..n of a row: hdr_font, DARK fill, BORDER, centred and wrapped.
 void style_header(Sheet& sheet, int row, int n);
 
@@ -66,8 +72,12 @@ struct TableWriter {
   std::vector<bool> numeric;  // columns that hold a real number
   std::vector<double> sums;   // what each TOTAL cell computes
   std::vector<int> widths;
-  int written_through = 0;    // rows handed to rows_done, which must not be touched again
-  std::vector<Value> values;  // the row being filled
+  int written_through = 0;            // rows handed to rows_done, which must not be touched again
+  std::vector<Value> values;          // the row being filled
+  std::vector<std::uint32_t> styles;  // its styles, once converted
+  // When set, each data row is offered here first (see PlainRows); rows_done is still called
+  // after every batch.
+  PlainRows plain_rows;
 };
 
 // Writes the title and header rows of a table of count data rows from start_row; the arguments

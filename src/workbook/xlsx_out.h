@@ -109,6 +109,15 @@ SheetStream side_stream(XlsxBook& book, lxw_worksheet* worksheet,
 // A filter must be in the model before the first call.
 void write_rows(SheetStream& stream, Sheet& sheet, int through_row);
 
+// Writes row (1-based) of plain cells in the library's place, straight from a table's values
+// (values[j] with the sheet's style styles[j] in column j + 1, as a table row holds them after
+// the table writer's conversions), without the row ever entering the model: the rows before it
+// in the model are written first. Gives false, having written nothing, when the row must go
+// through the model instead (a height, merge or link on it, a cell of it in the model already, a
+// format not fixed yet, direct writing off). Throws WorkbookError as write_rows does.
+bool write_plain_row(SheetStream& stream, Sheet& sheet, int row, const std::vector<Value>& values,
+                     const std::vector<std::uint32_t>& styles);
+
 // Writes the remaining rows and the sheet-wide settings (widths, panes, filter, grid lines) and
 // how the sheet prints: A4, in landscape when prints_landscape says so and in portrait otherwise,
 // side margins of PRINT_SIDE_MARGIN, fitted to one page wide and as many pages tall as it takes,

@@ -50,26 +50,46 @@ std::uint32_t shared_index(SheetStream& stream, std::size_t col, std::string_vie
   return element->index;
 }
 
+// The format a cell of style id ends with (null for none), made on first use.
+lxw_format* format_of(SheetStream& stream, const Sheet& sheet, std::uint32_t id) {
+  if (id == 0) return nullptr;
+  if (stream.formats.size() < sheet.styles.size())
+    stream.formats.resize(sheet.styles.size(), nullptr);
+  if (!stream.formats[id]) stream.formats[id] = format_for(stream, sheet.styles[id]);
+  return stream.formats[id];
+}
+
+bool is_formula(const CellValue& value) {
+  return std::holds_alternative<FormulaRef>(value);
+}
+bool is_formula(const Value&) {
+  return false;
+}
+
 // Writes a row of plain cells in the library's place (direct_rows.h), checked as the library
-// path checks them. Gives false, having written nothing, when a cell must go through the library.
-template <class FormatOf>
-bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row,
-                      const std::vector<SheetCell>& cells, FormatOf format_of) {
+// path checks them. cell_of(ci, style) gives the value (a CellValue or a Value) of the cell in
+// 0-based column ci, or null
+// where the row has no cell, and sets style. Gives false, having written nothing, when a cell
+// must go through the library.
+template <class CellOf>
+bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row, std::size_t columns,
+                      CellOf cell_of) {
   const XlsxBook& book = *stream.book;
   DirectRows& direct = stream.direct;
   begin_direct_row(direct, row);
   std::string escaped;
-  for (std::size_t ci = 0; ci < cells.size(); ++ci) {
-    const SheetCell& cell = cells[ci];
-    if (!cell.exists) continue;
+  for (std::size_t ci = 0; ci < columns; ++ci) {
+    std::uint32_t style_id = 0;
+    const auto* value = cell_of(ci, style_id);
+    if (!value) continue;
     const int col = static_cast<int>(ci) + 1;
-    const lxw_format* format = format_of(cell.style);
+    const lxw_format* format = format_of(stream, sheet, style_id);
     const int style = fixed_style(direct, col, format);
-    if (style < 0 || std::holds_alternative<FormulaRef>(cell.value)) {
+    if (style < 0 || is_formula(*value)) {
       drop_direct_row(direct);
       return false;
     }
-    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+    if (const auto* text = std::get_if<std::string>(value)) {
       std::string_view stored =
           text->empty() ? std::string_view() : stored_text(book, sheet, row, col, *text, escaped);
       stored = stored.substr(0, stored.find('\0'));  // where the library stops reading
@@ -80,10 +100,10 @@ bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row,
       } else if (format) {
         direct_blank(direct, col, style);
       }
-    } else if (const auto* real = std::get_if<double>(&cell.value)) {
+    } else if (const auto* real = std::get_if<double>(value)) {
       check_finite(book, *real, sheet, row, col);
       direct_number(direct, col, style, *real);
-    } else if (const auto* whole = std::get_if<std::int64_t>(&cell.value)) {
+    } else if (const auto* whole = std::get_if<std::int64_t>(value)) {
       direct_number(direct, col, style, static_cast<double>(*whole));
     } else if (format) {
       direct_blank(direct, col, style);
@@ -93,19 +113,18 @@ bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row,
   return true;
 }
 
+// Whether the library must write row itself: a height, or the start of a merge of several cells.
+bool library_row(const Sheet& sheet, int row) {
+  return sheet.row_heights.count(row) > 0 || merge_starts(sheet, row);
+}
+
 }  // namespace
 
 void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   XlsxBook& book = *stream.book;
   lxw_worksheet* ws = stream.worksheet;
   // Formats only for the styles that cells end with (not the steps on the way), made on first use.
-  if (stream.formats.size() < sheet.styles.size())
-    stream.formats.resize(sheet.styles.size(), nullptr);
-  auto format_of = [&](std::uint32_t id) -> lxw_format* {
-    if (id == 0) return nullptr;
-    if (!stream.formats[id]) stream.formats[id] = format_for(stream, sheet.styles[id]);
-    return stream.formats[id];
-  };
+  auto format_of = [&](std::uint32_t id) { return form26as::format_of(stream, sheet, id); };
 
   // The library takes the filter only before the rows it covers have gone to disk.
   if (!stream.filter_set && sheet.filter) {
@@ -124,9 +143,15 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
     const auto r = static_cast<lxw_row_t>(row - 1);
     const auto index = static_cast<std::size_t>(row - 1 - sheet.rows_written);
     if (stream.write_direct && index < sheet.rows.size() && sheet.links.empty() &&
-        !sheet.row_heights.count(row) && !merge_starts(sheet, row) &&
-        write_direct_row(stream, sheet, row, sheet.rows[index], format_of))
-      continue;
+        !library_row(sheet, row)) {
+      const std::vector<SheetCell>& cells = sheet.rows[index];
+      auto cell_of = [&cells](std::size_t ci, std::uint32_t& style) -> const CellValue* {
+        if (!cells[ci].exists) return nullptr;
+        style = cells[ci].style;
+        return &cells[ci].value;
+      };
+      if (write_direct_row(stream, sheet, row, cells.size(), cell_of)) continue;
+    }
     // Rows written directly go to the file before the library is given a later one.
     flush_direct_rows(stream.direct);
     if (auto height = sheet.row_heights.find(row); height != sheet.row_heights.end()) {
@@ -202,6 +227,26 @@ void write_rows(SheetStream& stream, Sheet& sheet, int through_row) {
   if (const int error = book.record->first_error.load(std::memory_order_relaxed)) {
     fail_write(book.target, *book.tmpdir, error);
   }
+}
+
+bool write_plain_row(SheetStream& stream, Sheet& sheet, int row, const std::vector<Value>& values,
+                     const std::vector<std::uint32_t>& styles) {
+  if (!stream.write_direct || !sheet.links.empty() || library_row(sheet, row) ||
+      row < stream.next_row)
+    return false;
+  // The rows before it go out first, from the model; the row itself must have nothing there.
+  if (stream.next_row < row) write_rows(stream, sheet, row - 1);
+  if (!sheet.rows.empty() && !sheet.rows.front().empty()) return false;
+  auto cell_of = [&](std::size_t ci, std::uint32_t& style) -> const Value* {
+    style = styles[ci];
+    return &values[ci];
+  };
+  if (!write_direct_row(stream, sheet, row, values.size(), cell_of)) return false;
+  // The row is the library's now: the model starts below it.
+  if (!sheet.rows.empty()) sheet.rows.erase(sheet.rows.begin());
+  sheet.rows_written = row;
+  stream.next_row = row + 1;
+  return true;
 }
 
 }  // namespace form26as

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "workbook/table.h"
 #include "workbook/xlsx_out.h"
 
 namespace form26as {
@@ -202,6 +203,81 @@ TEST(DirectRows, SharedTextsReadBackAsTheTextsTheLibraryWritesIntoItsCells) {
       << list.substr(0, 300);
   EXPECT_NE(list.find("uniqueCount=\"" + std::to_string(uses / 2) + "\""), std::string::npos)
       << list.substr(0, 300);
+}
+
+struct TableWritten {
+  std::string sheet_xml, styles_xml, strings_xml;
+  std::size_t plain_rows = 0;  // rows written straight from their values
+};
+
+// Writes a table of awkward values alone into a book at path, its rows straight from their
+// values (write_plain_row) or through the model; its formats fixed beforehand or not.
+TableWritten write_table_book(const std::string& path, bool plain, bool prepared) {
+  const std::vector<std::string> texts = awkward_texts();
+  const std::vector<std::string> headers = {"Text", "Shared", "Number", "Blank", "Whole"};
+  const std::vector<bool> text_only = {true, true, false, false, false};
+  XlsxBook book = open_book(path, path);
+  lxw_worksheet* ws = add_sheet(book, "Table");
+  if (prepared) {
+    Sheet sample = make_sheet("sample");
+    TableWriter t = start_table(sample, 1, headers, 1, "title", {}, std::nullopt, text_only);
+    std::vector<Value>& v = next_row_values(t);
+    v[0] = Value(std::string("x"));
+    v[2] = Value(1.5);
+    add_row(t);
+    finish_table(t);
+    prepare_formats(book, sample);
+  }
+  Sheet sheet = make_sheet("Table");
+  sheet.shared_text = {false, true};
+  set_row_height(sheet, 40, 30);  // a data row the library must write itself
+  SheetStream stream = start_sheet(book, ws);
+  TableWritten out;
+  const std::size_t count = 1100;  // more than a batch
+  TableWriter t = start_table(
+      sheet, 1, headers, count, "title",
+      [&stream](Sheet& s, int through) { write_rows(stream, s, through); }, std::nullopt,
+      text_only);
+  if (plain) {
+    t.plain_rows = [&](Sheet& s, int row, const std::vector<Value>& values,
+                       const std::vector<std::uint32_t>& styles) {
+      const bool written = write_plain_row(stream, s, row, values, styles);
+      out.plain_rows += written;
+      return written;
+    };
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<Value>& v = next_row_values(t);
+    v[0] = Value(texts[i % texts.size()]);
+    v[1] = Value(texts[(i * 7) % texts.size()]);
+    v[2] = i % 5 == 0 ? Value(std::string("1,234.50")) : Value(static_cast<double>(i) / 3);
+    v[3] = i % 2 ? Value() : Value(std::string());
+    v[4] = Value(static_cast<std::int64_t>(i) - 500);
+    add_row(t);
+  }
+  autosize(sheet, finish_table(t).widths);
+  finish_sheet(stream, std::move(sheet));
+  close_book(book);
+  out.sheet_xml = xlsx::read_part(path, "xl/worksheets/sheet1.xml");
+  out.styles_xml = xlsx::read_part(path, "xl/styles.xml");
+  out.strings_xml = xlsx::read_part(path, "xl/sharedStrings.xml");
+  return out;
+}
+
+TEST(DirectRows, TableRowsWrittenStraightFromTheirValuesHoldTheModelsBytes) {
+  for (const bool prepared : {true, false}) {
+    SCOPED_TRACE(prepared ? "formats fixed beforehand" : "formats fixed as rows go out");
+    ScratchDir dir;
+    const TableWritten model = write_table_book(dir.file("model.xlsx"), false, prepared);
+    const TableWritten plain = write_table_book(dir.file("plain.xlsx"), true, prepared);
+    // All but the row with a height, and, until the formats are fixed, the first rows.
+    EXPECT_GT(plain.plain_rows, 1100u - 5);
+    EXPECT_LT(plain.plain_rows, 1100u);
+    EXPECT_TRUE(plain.sheet_xml == model.sheet_xml)
+        << first_difference(plain.sheet_xml, model.sheet_xml);
+    EXPECT_EQ(plain.styles_xml, model.styles_xml);
+    EXPECT_EQ(plain.strings_xml, model.strings_xml);
+  }
 }
 
 }  // namespace
