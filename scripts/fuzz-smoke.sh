@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-harnesses=(cells part_parser table_finder reader fast_reading convert xml_check)
+harnesses=(cells part_parser table_finder reader fast_reading convert xml_check books)
 werror=OFF
 if [ -n "${CI:-}" ]; then werror=ON; fi
 

@@ -118,6 +118,20 @@ int is_space(unsigned char c) {
 int is_space_not_tab(unsigned char c) {
   return c == ' ';
 }
+// In a file of LF lines a CR is a space (the end of a CRLF line, or a stray one within a line),
+// never the end of a record: records and lines must stay one to one for the rows' numbers.
+int is_space_or_cr(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+int is_space_not_tab_or_cr(unsigned char c) {
+  return c == ' ' || c == '\r';
+}
+int is_lf(unsigned char c) {
+  return c == '\n';
+}
+int is_cr(unsigned char c) {
+  return c == '\r';
+}
 
 }  // namespace
 
@@ -144,11 +158,17 @@ Table split_text(std::string_view path, std::string_view text, char delimiter,
   csv_init(&parser, 0);
   std::unique_ptr<csv_parser, void (*)(csv_parser*)> guard(&parser, csv_free);
   csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
-  csv_set_space_func(&parser, delimiter == '\t' ? is_space_not_tab : is_space);
   Splitter state;
   state.table = &table;
   // Lines end at LF; a file with CR alone (old Macintosh) ends them at CR.
   const char end = text.find('\n') != std::string_view::npos ? '\n' : '\r';
+  if (end == '\n') {
+    csv_set_term_func(&parser, is_lf);
+    csv_set_space_func(&parser, delimiter == '\t' ? is_space_not_tab_or_cr : is_space_or_cr);
+  } else {
+    csv_set_term_func(&parser, is_cr);
+    csv_set_space_func(&parser, delimiter == '\t' ? is_space_not_tab : is_space);
+  }
   std::size_t line = 0, at = 0;
   while (at < text.size()) {
     std::size_t next = text.find(end, at);

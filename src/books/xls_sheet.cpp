@@ -1,4 +1,5 @@
-// XLS (Excel 97-2003) through FreeXL, and the OLE2 files that are not XLS at all.
+// XLS (Excel 97-2003) through FreeXL, and the OLE2 files that are not XLS at all: what the
+// helper program runs (xls_reader.h).
 #include <freexl.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "books/cell_values.h"
 #include "books/sheets.h"
+#include "books/xls_reader.h"
 #include "text/text.h"
 
 namespace form26as {
@@ -54,7 +56,7 @@ struct Closer {
 
 }  // namespace
 
-Table read_xls(const SourceFile& source, const std::optional<std::string>& sheet) {
+Table read_xls_here(const SourceFile& source, const std::optional<std::string>& sheet) {
   if (is_encrypted_xls(source.bytes)) fail_password(source.path);
   const void* raw = nullptr;
   const int opened = freexl_open(source.path.c_str(), &raw);

@@ -183,6 +183,28 @@ TEST(BooksFormats, QuotedLineBreaksKeepLaterRowsNumbersAndEveryRowIsKept) {
   EXPECT_NE(books.lines[3].problem.find("no date"), std::string::npos);
 }
 
+// A CR alone inside a line of an LF file (pasted from elsewhere) is no line break: the row stays
+// whole and every row keeps its line's number (the row after it was numbered 0 once).
+TEST(BooksFormats, AStrayCarriageReturnSplitsNoRow) {
+  ScratchDir dir;
+  const std::string path = dir.write("ledger.csv",
+                                     "Date,Party,TAN,TDS\r\n"
+                                     "01-05-2024,Acme\rTraders,AAAAA1000A,\"25,001.00\"\r\n"
+                                     "02-05-2024,\"Beta\"\r,BBBBB2000B,10\r\r\n"
+                                     "03-05-2024,Gamma,CCCCC3000C,20\n");
+  const Books books = read_books(path);
+  ASSERT_EQ(books.lines.size(), 3u);
+  EXPECT_EQ(books.lines[0].row, 2u);
+  EXPECT_EQ(books.lines[0].party, "Acme\rTraders");
+  EXPECT_EQ(books.lines[0].tax, 2500100);
+  EXPECT_EQ(books.lines[1].row, 3u);
+  EXPECT_EQ(books.lines[1].party, "Beta");
+  EXPECT_EQ(books.lines[1].tax, 1000);
+  EXPECT_EQ(books.lines[2].row, 4u);
+  EXPECT_EQ(books.lines[2].tan, "CCCCC3000C");
+  for (const BooksLine& line : books.lines) EXPECT_EQ(line.problem, "") << line.row;
+}
+
 TEST(BooksFormats, NamedSheetAndOptionalAmountColumn) {
   ScratchDir dir;
   using S = std::string;
