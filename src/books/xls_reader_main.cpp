@@ -14,12 +14,27 @@
 
 namespace {
 
-// Bounds on what a runaway FreeXL may take: the program stops waiting long before.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Bounds on what a runaway FreeXL may take: the program stops waiting long before. (Address
+// space is not bounded under AddressSanitizer, whose shadow memory alone is far larger.)
 void limit_self() {
   const rlimit cpu{300, 300};
   setrlimit(RLIMIT_CPU, &cpu);
-  const rlimit memory{std::size_t{4} << 30, std::size_t{4} << 30};
-  setrlimit(RLIMIT_AS, &memory);
+  if (!SANITIZED) {
+    const rlimit memory{std::size_t{4} << 30, std::size_t{4} << 30};
+    setrlimit(RLIMIT_AS, &memory);
+  }
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
 }

@@ -83,6 +83,7 @@ json canonical(const Folder& dir) {
 // What every form of the books must agree on: the totals, the deductors' figures and statuses,
 // and the lines by content (their sources and match numbers name rows, which differ by form).
 json comparable(const json& r) {
+  if (r.empty()) return r;  // the run failed (reported already); a missing key must not be read
   json out = {{"skipped", r["skipped_rows"]},
               {"statement", r["statement"]},
               {"books", r["books_side"]},
