@@ -90,11 +90,24 @@ Table run_xls_reader(const std::string& helper, const SourceFile& source,
   in.fd = -1;
 
   std::string reply;
-  const bool whole =
-      read_all(out.fd, reply, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool whole = read_all(out.fd, reply, deadline);
   if (!whole) ::kill(pid, SIGKILL);
+  // Its output ended: it has ended too, or must by the deadline.
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) fail_damaged(source.path);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      whole = false;
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    ::usleep(1000);
   }
   if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail_damaged(source.path);
   std::optional<Table> table = decode_reply(reply, source.path);

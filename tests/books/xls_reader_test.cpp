@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,12 @@ TEST(XlsReader, AHelperThatFailsDiesLingersOrBabblesMakesTheWorkbookDamaged) {
       {"lingers", script(dir, "lingers", "exec sleep 30"), damaged},
       {"babbles", script(dir, "babbles", "printf 'form26as-xls-reply 1\\nT\\377'"), damaged},
       {"says nothing", script(dir, "silent", "true"), damaged},
+      {"lingers after closing its output", script(dir, "closes", "exec >&-\nexec sleep 30"),
+       damaged},
       {"is missing", dir.file("no-such-helper"), "could not be started"},
   };
   for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
     try {
       run_xls_reader(c.helper, source, std::nullopt, 2);
       ADD_FAILURE() << c.name << ": read";
@@ -125,6 +129,8 @@ TEST(XlsReader, AHelperThatFailsDiesLingersOrBabblesMakesTheWorkbookDamaged) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << c.name << ": " << e.what();
     }
+    // The limit of 2 s holds, whether the helper keeps its output open or not (it sleeps 30 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.name;
   }
 }
 
