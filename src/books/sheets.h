@@ -20,10 +20,12 @@ namespace form26as {
 // size of the sheet and its shared strings.
 Table read_xlsx(const SourceFile& source, const std::optional<std::string>& sheet);
 
-// The same for an XLS (Excel 97-2003) through FreeXL, which gives date cells typed. Every sheet
+// The same for an XLS (Excel 97-2003), read through FreeXL in the helper program
+// (xls_reader.h), which gives date cells typed. Every sheet
 // counts as visible (FreeXL does not say which are hidden). Also throws BooksFileError for a
 // workbook protected by a password, and for an OLE2 file that is an encrypted XLSX (it has the
-// streams EncryptionInfo and EncryptedPackage in place of a workbook).
+// streams EncryptionInfo and EncryptedPackage in place of a workbook), for a workbook the helper
+// could not read safely (it failed, died or ran out of time), and when the helper is missing.
 Table read_xls(const SourceFile& source, const std::optional<std::string>& sheet);
 
 // Which of names is sheet: an exact match first, then one that differs only in case or in

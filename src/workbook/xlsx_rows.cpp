@@ -68,9 +68,8 @@ bool is_formula(const Value&) {
 
 // Writes a row of plain cells in the library's place (direct_rows.h), checked as the library
 // path checks them. cell_of(ci, style) gives the value (a CellValue or a Value) of the cell in
-// 0-based column ci, or null
-// where the row has no cell, and sets style. Gives false, having written nothing, when a cell
-// must go through the library.
+// 0-based column ci and sets its style, or gives null where the row has no cell. Gives false,
+// having written nothing, when a cell must go through the library.
 template <class CellOf>
 bool write_direct_row(SheetStream& stream, const Sheet& sheet, int row, std::size_t columns,
                       CellOf cell_of) {
