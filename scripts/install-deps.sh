@@ -17,6 +17,8 @@ PACKAGES=(
   libicu-dev
   # workbook (libzip and expat read each saved workbook back before it takes the output's name)
   libxlsxwriter-dev libzip-dev libexpat1-dev
+  # the sheets' rows compressed at several times zlib's speed (ISA-L's igzip)
+  libisal-dev
   # books (ledgers as CSV through libcsv, XLS through FreeXL; XLSX through libzip and pugixml)
   libcsv-dev libfreexl-dev
   # window

@@ -1,10 +1,11 @@
 #include "workbook/rows_packer.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "workbook/book_files.h"
@@ -20,10 +21,23 @@ constexpr std::size_t MAX_QUEUED = 4;
 // Compressed bytes gathered before they are written to the file.
 constexpr std::size_t OUT_BLOCK = 64 * 1024;
 
-// zlib's own memory level and strategy, as minizip compresses the library's parts: a raw
-// deflate stream (no zlib header), as zip entries hold it.
-constexpr int WINDOW_BITS = -15;
-constexpr int MEM_LEVEL = 8;
+// ISA-L's level for the rows, and the memory it works in (its default for the level).
+constexpr std::uint32_t ROWS_LEVEL = 1;
+constexpr std::uint32_t ROWS_LEVEL_MEMORY = ISAL_DEF_LVL1_DEFAULT;
+
+// ISA-L's compressor with its memory, made for each deflate stream of the rows: a raw deflate
+// stream (no header), as zip entries hold it.
+struct Compressor {
+  isal_zstream z{};
+  std::unique_ptr<std::uint8_t[]> memory{new std::uint8_t[ROWS_LEVEL_MEMORY]};
+  Compressor() {
+    isal_deflate_init(&z);
+    z.level = ROWS_LEVEL;
+    z.level_buf = memory.get();
+    z.level_buf_size = ROWS_LEVEL_MEMORY;
+    z.gzip_flag = IGZIP_DEFLATE;
+  }
+};
 
 std::atomic<bool> zip_calls_seen{false};
 
@@ -57,8 +71,7 @@ struct RowsPacker::Rows {
   // the file's.
   std::atomic<bool> unusable{false};
   // The thread's side.
-  z_stream z{};
-  bool z_open = false;
+  std::unique_ptr<Compressor> compressor;  // while a deflate stream is under way
   int fd = -1;
   std::string out;
   XmlScan scan = start_rows_scan();
@@ -69,7 +82,6 @@ struct RowsPacker::Rows {
 
   Rows() = default;
   ~Rows() {
-    if (z_open) deflateEnd(&z);
     if (fd >= 0) ::close(fd);
   }
   Rows(const Rows&) = delete;
@@ -77,22 +89,26 @@ struct RowsPacker::Rows {
 
   void spoil() {
     spoiled = true;
-    if (z_open) deflateEnd(&z);
-    z_open = false;
+    compressor.reset();
     out.clear();
   }
 
-  // Writes what the compressor gives for `flush` into the file, through out.
-  void compress(int flush) {
-    char buffer[OUT_BLOCK];
+  // Writes what the compressor gives for its input and `flush` into the file, through out: all
+  // of the input, and for SYNC_FLUSH everything before a byte boundary.
+  void compress(std::uint16_t flush) {
+    isal_zstream& z = compressor->z;
+    z.flush = flush;
+    std::uint8_t buffer[OUT_BLOCK];
     do {
-      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      const std::uint32_t in_before = z.avail_in;
+      z.next_out = buffer;
       z.avail_out = sizeof buffer;
-      const int rc = deflate(&z, flush);
-      if (rc == Z_STREAM_ERROR) return spoil();
-      out.append(buffer, sizeof buffer - z.avail_out);
+      if (isal_deflate(&z) != COMP_OK) return spoil();
+      // Neither input taken nor output given would never end: treated as the compressor's error.
+      if (z.avail_in == in_before && z.avail_out == sizeof buffer && in_before > 0) return spoil();
+      out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - z.avail_out);
       if (out.size() >= OUT_BLOCK && !drain()) return;
-    } while (z.avail_out == 0);
+    } while (z.avail_in > 0 || z.avail_out == 0);
   }
 
   bool drain() {
@@ -108,29 +124,22 @@ struct RowsPacker::Rows {
   void take(const std::string& bytes, const std::string& folder) {
     if (spoiled) return;
     if (fd < 0 && (fd = nameless_file(folder)) < 0) return spoil();
-    if (!z_open) {
-      z = z_stream{};
-      if (deflateInit2(&z, PACK_LEVEL, Z_DEFLATED, WINDOW_BITS, MEM_LEVEL, Z_DEFAULT_STRATEGY) !=
-          Z_OK)
-        return spoil();
-      z_open = true;
-    }
+    if (!compressor) compressor = std::make_unique<Compressor>();
     result.crc = libdeflate_crc32(result.crc, bytes.data(), bytes.size());
     result.size += bytes.size();
     scan_xml(scan, bytes.data(), bytes.size());
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    compress(Z_NO_FLUSH);
+    compressor->z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    compressor->z.avail_in = static_cast<std::uint32_t>(bytes.size());
+    compress(NO_FLUSH);
   }
 
   // Ends the deflate stream under way on a byte boundary, with a block that is not the last.
   void cut() {
-    if (spoiled || !z_open) return;
-    z.next_in = nullptr;
-    z.avail_in = 0;
-    compress(Z_SYNC_FLUSH);
-    if (z_open) deflateEnd(&z);
-    z_open = false;
+    if (spoiled || !compressor) return;
+    compressor->z.next_in = nullptr;
+    compressor->z.avail_in = 0;
+    compress(SYNC_FLUSH);
+    compressor.reset();
     if (!spoiled && !out.empty()) drain();
   }
 };

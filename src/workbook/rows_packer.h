@@ -14,6 +14,13 @@
 // The packer also scans the rows as XML (xml_scan.h), so that the check of the part at close
 // (part_checker.h) need not scan them again.
 //
+// The rows are compressed with ISA-L's igzip at its level 1, not zlib: about three times zlib's
+// speed at PACK_LEVEL on the sheets' XML, for a file about 7% larger (the reconciliation's lines
+// of a 100,000-line ledger: 0.10 s and 12.3 MB, against 0.33 s and 11.3 MB). The rows were the
+// larger part of what the save compresses, and with books the packer was what the save waited
+// for at its end. igzip picks its code for the processor it runs on, so two machines may pack
+// the same rows into different (equally valid) bytes; on one machine they come out the same.
+//
 // The rows are compressed as deflate streams of their own (no match reaches back before them),
 // each ending on a byte boundary with a block that is not the last (a sync flush), so that they
 // may stand between the opening's and the closing's compressed bytes in one deflate stream. They
@@ -40,12 +47,12 @@
 
 namespace form26as {
 
-// How hard the workbook's parts are compressed: zlib's level 2, not the library's 6. After the
-// sheets are written, packing is most of what a workbook costs: a long statement's sheets, and a
-// reconciliation's lines, are hundreds of megabytes of very repetitive XML. At level 2 zlib packs
-// them two to three times faster, for a file about a fifth larger (Part I of a 2,000-page
-// statement: 0.43 s and 4.2 MB at level 6, 0.15 s and 5.1 MB at level 2; levels 1 and 3 are both
-// slower than 2 on such XML).
+// How hard the workbook's parts other than the rows are compressed: zlib's level 2, not the
+// library's 6. After the sheets are written, packing is most of what a workbook costs: a long
+// statement's sheets, and a reconciliation's lines, are hundreds of megabytes of very repetitive
+// XML. At level 2 zlib packs them two to three times faster, for a file about a fifth larger
+// (Part I of a 2,000-page statement: 0.43 s and 4.2 MB at level 6, 0.15 s and 5.1 MB at level 2;
+// levels 1 and 3 are both slower than 2 on such XML).
 inline constexpr int PACK_LEVEL = 2;
 
 // The compressed rows of one sheet, as finish() gives them.
