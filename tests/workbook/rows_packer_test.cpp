@@ -158,6 +158,36 @@ TEST(RowsPacker, GivesTheRowsAsWrittenOrNothingWhenTheFileMayHoldOtherBytes) {
   EXPECT_EQ(packer.given(), 2u);
 }
 
+// Rows that hardly compress: each piece gives the compressor more output than one of its
+// buffers holds, and the stream is cut between pieces of such rows.
+TEST(RowsPacker, RowsThatHardlyCompressComeBackWhole) {
+  ScratchDir dir;
+  const std::string ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string rows;
+  std::uint64_t seed = 12345;
+  for (int r = 1; r <= 40000; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>";
+    for (int i = 0; i < 24; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      rows += ALPHABET[(seed >> 33) % ALPHABET.size()];
+    }
+    rows += "</t></is></c></row>";
+  }
+  RowsPacker packer(dir.path.string());
+  const auto big = packer.start("big");
+  const std::size_t piece = 1 << 20;
+  for (std::size_t at = 0; at < rows.size(); at += piece) {
+    packer.feed(big, rows.data() + at, std::min(piece, rows.size() - at));
+    if (at == piece) packer.pause("big");
+  }
+  const PackedRows* packed = packer.finish("big");
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(packed->size, rows.size());
+  EXPECT_GT(packed->packed, rows.size() / 4);  // the random text hardly compressed
+  EXPECT_TRUE(packed->scanned);
+  EXPECT_EQ(inflate_packed(*packed), rows);
+}
+
 TEST(RowsPacker, HoldsBackOnlyRowsWholeAndScannedAndCountsThoseNeverTakenIn) {
   ScratchDir dir;
   note_zip_calls_taken_over();  // as the first entry of any book does
