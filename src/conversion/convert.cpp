@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -74,23 +74,22 @@ BuiltWorkbook save_workbook(const Layout& layout, RowStore& store, const Meta& m
   }
 }
 
-// The books and their map, read whole on a thread of their own while the statement's pages are
-// read: the two readings share nothing, and books that cannot be used still fail the run before
-// any workbook is written, their failure before the statement's, as when they were read first.
+// The books and their map, read whole on a thread of their own while the statement's parts are
+// tallied: that reading and the tally share nothing, and the tally leaves a core free. The pages
+// before it keep both cores busy, and the matching waits for the books only once the tally is
+// done. Books that cannot be used still fail the run before any workbook is saved.
 struct ReadBooks {
   Books books;
   std::vector<MapEntry> map;
 };
 
 struct BooksReading {
-  std::optional<ReadBooks> read;
+  ReadBooks read;  // whole once done is ready and failure is null
   std::exception_ptr failure;
-  std::atomic<bool> failed = false;  // set once failure is, so the pages' reading can stop early
+  std::promise<void> finished;
+  std::shared_future<void> done = finished.get_future().share();
   std::thread thread;
 };
-
-// Thrown from the pages' reading when the books have failed, to stop it; never escapes convert().
-struct BooksFailed {};
 
 ReadBooks read_books_of(const BooksRequest& request) {
   BooksOptions options;
@@ -107,16 +106,24 @@ void start_books(BooksReading& reading, const BooksRequest& request) {
       reading.read = read_books_of(request);
     } catch (...) {
       reading.failure = std::current_exception();
-      reading.failed = true;
     }
+    reading.finished.set_value();
   });
 }
 
-// Waits for the books (when they are read at all) and throws their failure.
-void finish_books(BooksReading& reading) {
-  if (reading.thread.joinable()) reading.thread.join();
+// Waits for the books and throws their failure. Safe from any thread, any number of times.
+void wait_for_books(const BooksReading& reading) {
+  reading.done.wait();
   if (reading.failure) std::rethrow_exception(reading.failure);
 }
+
+// Every way out of convert() once the books are being read comes through here.
+struct BooksJoin {
+  BooksReading& reading;
+  ~BooksJoin() {
+    if (reading.thread.joinable()) reading.thread.join();
+  }
+};
 
 int reading_threads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
@@ -131,27 +138,29 @@ ConversionResult convert(const std::string& inp, const std::string& out,
   refuse_output_over_input(inp, out);
   // The one check of the output before the long work; the workbook's save follows this plan.
   const SavePlan plan = plan_save(out, inp);
-  BooksReading reading;
-  if (books) start_books(reading, *books);
   // The part rows wait in temporary files beside the output while the pages are read, so memory
-  // stays the same however long the statement is. Every way out past here waits for the books.
+  // stays the same however long the statement is.
   RowStore store;
   StatementHeader header;
   try {
     store = open_row_store(out);
     header = read_statement(inp, password, progress, reading_threads(),
                             [&](const std::string& part_id, std::vector<RawRow>&& rows) {
-                              if (reading.failed) throw BooksFailed{};
                               store_rows(store, part_id, rows);
                             });
   } catch (...) {
-    finish_books(reading);
+    // Books that cannot be used are the failure told, whatever is wrong with the statement.
+    if (books) read_books_of(*books);
     rethrow_worded(std::current_exception());
   }
-  finish_books(reading);
+  BooksReading reading;
+  BooksJoin join{reading};
   std::optional<ReconRequest> recon;
-  if (reading.read)
-    recon = ReconRequest{&reading.read->books, &reading.read->map, books->tolerance};
+  if (books) {
+    start_books(reading, *books);
+    recon = ReconRequest{&reading.read.books, &reading.read.map, books->tolerance,
+                         [&reading] { wait_for_books(reading); }};
+  }
   BuiltWorkbook built = save_workbook(*header.layout, store, header.meta, plan,
                                       check_document(header.headings), header.legend, inp, recon);
   const Tally& tally = built.tally;

@@ -77,9 +77,10 @@ using Progress = std::function<void(int pages_read, int page_count)>;
  * @param progress Called as progress(pages_read, page_count) once per page read, on the
  *                 calling thread; may be empty.
  * @param books    The books to reconcile the statement with, or std::nullopt. They are read (and
- *                 their map) on a second thread while the statement's pages are read, and waited
- *                 for before anything is written: books that cannot be used fail the run (their
- *                 failure goes before any of the statement's) with `out` untouched. With them
+ *                 their map) on a second thread once the statement's pages are read, while its
+ *                 parts are tallied, and waited for before the matching: books that cannot be
+ *                 used fail the run (their failure goes before any of the statement's) with
+ *                 `out` untouched. With them
  *                 the workbook gets the sheets "Reconciliation" and "Reconciliation Lines" and an
  *                 Index block, and the result its `reconciliation`.
  * @return The layout, the header details, one summary row per part with records (in the

@@ -203,6 +203,7 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
     matching = std::async(
         std::launch::async, [&, recon_sheets, done = own_sheets_done.get_future().share()] {
           static const std::vector<MapEntry> NO_MAP;
+          if (recon->ready) recon->ready();
           Reconciliation r = reconcile(std::move(*side), *recon->books,
                                        recon->map ? *recon->map : NO_MAP, recon->tolerance);
           write_recon_sheets(book, recon_sheets, r, views.fy_start, done, &stop);

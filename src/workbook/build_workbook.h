@@ -25,6 +25,7 @@
  */
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +42,17 @@
 
 namespace form26as {
 
-// The books to reconcile the statement with, read before the statement (books/books.h). The
-// pointers must stay valid for the call; nothing is copied.
+// The books to reconcile the statement with (books/books.h). The pointers must stay valid for
+// the call; nothing is copied.
 struct ReconRequest {
   const Books* books = nullptr;                // required
   const std::vector<MapEntry>* map = nullptr;  // the party-to-TAN map; nullptr for none
   Paise tolerance = 100;                       // applied to every comparison, in paise
+  // When set, the books may still be being read: called (on the matching's own thread, once the
+  // statement's parts are tallied) before books and map are first looked at, it returns once
+  // they are whole, or throws why they cannot be used. That failure then fails the build as any
+  // other does (nothing saved), once the part sheets are written.
+  std::function<void()> ready;
 };
 
 // What a built workbook holds besides its sheets.

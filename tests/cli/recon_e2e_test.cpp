@@ -293,8 +293,8 @@ TEST(ReconcileEndToEnd, LibreOfficeRecalculatesEveryTotalToItsStoredValue) {
   }
 }
 
-// Books that cannot be used stop the run before the statement is read: exit 1, one line naming
-// the file and what to do, the existing workbook untouched and nothing new beside it. Mistakes
+// Books that cannot be used stop the run before anything is saved: exit 1, one line naming the
+// file and what to do, the existing workbook untouched and nothing new beside it. Mistakes
 // in the options are usage errors (exit 2), found before any file is opened.
 TEST(ReconcileEndToEnd, BadBooksAndBooksOptionsWriteNothing) {
   struct Case {
@@ -346,8 +346,8 @@ TEST(ReconcileEndToEnd, BadBooksAndBooksOptionsWriteNothing) {
   }
 }
 
-// The books are read beside the statement's pages, yet a books failure still goes first, as when
-// they were read before any page: a statement that fails fast, or a long one, never hides it.
+// The books are read once the statement's pages are, yet a books failure still goes first: a
+// statement that fails, fast or late, never hides it, and a good one does not get past it.
 TEST(ReconcileEndToEnd, BooksFailureGoesBeforeTheStatementsOwn) {
   Folder dir;
   write_file(dir.path / "notes.pdf", "not a PDF at all\n");
