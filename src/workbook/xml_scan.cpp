@@ -50,8 +50,54 @@ const Byte* value(XmlScan& scan, const Byte* p, const Byte* end) {
   }
 }
 
+// Whether b is an ASCII letter or digit.
+bool alnum(Byte b) {
+  return static_cast<Byte>((b | 0x20) - 'a') < 26 || static_cast<Byte>(b - '0') < 10;
+}
+
+// The library's cell tag inside the root, read in one pass: "<c r=\"A1\"", then optionally
+// " s=\"3\"" and " t=\"s\"", each value letters and digits, then ">" or "/>". Most of a long
+// sheet's tags are such, and the general reading below spent most of the scan's time on them.
+// Gives the byte after the tag, or p when the tag is anything else or not all here (the general
+// reading then takes it, and says the same of it as of any tag).
+const Byte* cell_tag(XmlScan& scan, const Byte* p, const Byte* end) {
+  static constexpr Byte NAMES[] = {'r', 's', 't'};
+  const Byte* q = p + 2;
+  std::size_t next = 0;  // the attribute names still allowed, in order, from NAMES[next]
+  for (;;) {
+    if (end - q < 2) return p;
+    if (q[0] == '>' || (q[0] == '/' && q[1] == '>')) break;
+    if (q[0] != ' ' || end - q < 5) return p;
+    while (next < 3 && NAMES[next] != q[1]) ++next;
+    if (next == 3 || q[2] != '=' || q[3] != '"') return p;
+    ++next;
+    q += 4;
+    const Byte* value = q;
+    while (q < end && alnum(*q)) ++q;
+    if (q == end || *q != '"' || q == value) return p;
+    ++q;
+  }
+  if (next == 0) return p;  // no attribute: the general reading is quick enough
+  if (q[0] == '/') return q + 2;
+  if (scan.open.size() == MAX_DEPTH) return p;
+  scan.open.push_back(static_cast<std::uint32_t>(scan.open_names.size()));
+  scan.open_names.push_back('c');
+  return q + 1;
+}
+
 // A start or empty-element tag at p (*p == '<').
 const Byte* start_tag(XmlScan& scan, const Byte* p, const Byte* end) {
+  if (end - p > 2 && scan.place == in_root) {
+    if (p[1] == 'c' && p[2] == ' ') {
+      const Byte* after = cell_tag(scan, p, end);
+      if (after != p) return after;
+    } else if (p[2] == '>' && is(p[1], NAME_START) && scan.open.size() < MAX_DEPTH) {
+      // A one-letter element without attributes, as a cell's <v>.
+      scan.open.push_back(static_cast<std::uint32_t>(scan.open_names.size()));
+      scan.open_names.push_back(static_cast<char>(p[1]));
+      return p + 3;
+    }
+  }
   const Byte* name = p + 1;
   const Byte* q = name_end(name, end);
   if (q == end) return nullptr;
@@ -119,6 +165,15 @@ bool same_name(std::string_view open, const Byte* name, const Byte* end) {
 
 // An end tag at p (p[0..1] == "</").
 const Byte* end_tag(XmlScan& scan, const Byte* p, const Byte* end) {
+  // A one-letter name that closes the element last opened, as a cell's </v> and </c>.
+  if (end - p > 3 && p[3] == '>' && !scan.open.empty() &&
+      scan.open.back() + 1 == scan.open_names.size() &&
+      static_cast<Byte>(scan.open_names.back()) == p[2]) {
+    scan.open_names.pop_back();
+    scan.open.pop_back();
+    if (scan.open.empty()) scan.place = after_root;
+    return p + 4;
+  }
   const Byte* name = p + 2;
   const Byte* q = name_end(name, end);
   if (q == end) return nullptr;

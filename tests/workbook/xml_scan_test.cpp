@@ -76,6 +76,27 @@ const std::vector<Case>& cases() {
        vouched_for},
       {"'>', quotes and ']]' in text, ']]>' and '>' in a value",
        "<a v=\"]]>'\" w='\">'>x > y \"q\" 'p' ]] ]> ]x]]</a>", vouched_for},
+      // A sheet's cells, which the scan reads on a quicker path, and tags just off their shape.
+      {"cells of every shape the library writes",
+       "<row r=\"7\"><c r=\"A7\" s=\"3\" t=\"s\"><v>16</v></c><c r=\"G7\" s=\"3\"/>"
+       "<c r=\"H7\" s=\"4\"><v>32000</v></c><c r=\"L7\" t=\"inlineStr\"><is><t>x</t></is></c>"
+       "<c t=\"s\"><v>1</v></c><c r=\"XFD1048576\"/></row>",
+       vouched_for},
+      {"cell tags off the quick shape but well-formed",
+       "<a><c r=\"A1\" t=\"s\" s=\"3\"/><c r=\"\"/><c r=\"A1\" ><v/></c><c r='A1'/>"
+       "<c r=\"A-1\"/><c  r=\"A1\"/><c x=\"1\"/><c r=\"A1\" s=\"3\" t=\"s\" u=\"1\"/>"
+       "<v >1</v ><b></b><v>x</v></a>",
+       vouched_for},
+      {"a cell tag alone as the root", "<c r=\"A1\" s=\"3\"/>", vouched_for},
+      {"a cell's attribute twice", "<a><c r=\"A1\" r=\"B1\"/></a>", malformed},
+      {"a cell's attributes without a space", "<a><c r=\"A1\"s=\"3\"/></a>", malformed},
+      {"'<' in a cell's reference", "<a><c r=\"A<1\"/></a>", malformed},
+      {"a cell tag never closed", "<a><c r=\"A1\" s=\"3\"</a>", malformed},
+      {"a cell left open", "<a><c r=\"A1\"><v>1</v></a>", malformed},
+      {"a one-letter end tag that does not match", "<a><v>1</c></a>", malformed},
+      {"a one-letter end tag closing a longer name", "<ab>1</b>", malformed},
+      {"a one-letter end tag inside a longer name", "<a><vv>1</v></vv></a>", malformed},
+      {"a one-letter end tag with nothing open", "<a/></a>", malformed},
       // Up to the limits on a tag, a name and the depth.
       {"a long attribute value", "<a v='" + std::string(60000, 'x') + "'/>", vouched_for},
       {"a name of 256 bytes, elements nested 256 deep",
