@@ -6,6 +6,7 @@
 
 #include <xlsxwriter.h>
 
+#include <array>
 #include <functional>
 #include <future>
 #include <map>
@@ -80,9 +81,11 @@ struct SheetStream {
   // library's list is the workbook's: only one sheet at a time may add to it, and no other sheet
   // of ours does (in constant-memory mode the library writes every text into its cell).
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> shared;
-  // By 0-based column: the entry of shared the column's last shared text found (null for none),
-  // so that a text repeated from the row above is not hashed again.
-  std::vector<const std::pair<const std::string, std::uint32_t>*> last_shared;
+  // By 0-based column: the entries of shared the column's last two distinct shared texts found
+  // (null for none), the latest first, so that a text repeated from the row above, or from the
+  // row before it, is not hashed again (the reconciliation's lines alternate between the sides).
+  using SharedEntry = const std::pair<const std::string, std::uint32_t>*;
+  std::vector<std::array<SharedEntry, 2>> last_shared;
 };
 
 // Starts writing into an added sheet.

@@ -24,19 +24,29 @@ bool merge_starts(const Sheet& sheet, int row) {
 // The number of text in the workbook's shared strings, added when new. The library counts every
 // use of a string (the list's count) as well as the distinct ones: a use found here is counted
 // as its own lookup would count it.
-// A column's texts mostly repeat the row above's (the lines of one deductor follow each other):
-// that text is compared before any lookup. col is 0-based.
+// A column's texts mostly repeat the row above's or the one before it (the lines of one
+// deductor follow each other, a match's two sides in turn): those texts are compared before any
+// lookup. col is 0-based.
 std::uint32_t shared_index(SheetStream& stream, std::size_t col, std::string_view text) {
   lxw_sst* sst = stream.book->workbook->sst;
-  if (stream.last_shared.size() <= col) stream.last_shared.resize(col + 1, nullptr);
-  const auto*& last = stream.last_shared[col];
-  if (last && last->first == text) {
+  if (stream.last_shared.size() <= col) stream.last_shared.resize(col + 1, {nullptr, nullptr});
+  auto& recent = stream.last_shared[col];
+  if (recent[0] && recent[0]->first == text) {
     ++sst->string_count;
-    return last->second;
+    return recent[0]->second;
   }
+  if (recent[1] && recent[1]->first == text) {
+    ++sst->string_count;
+    std::swap(recent[0], recent[1]);
+    return recent[0]->second;
+  }
+  auto remember = [&recent](SheetStream::SharedEntry entry) {
+    recent[1] = recent[0];
+    recent[0] = entry;
+  };
   if (const auto it = stream.shared.find(text); it != stream.shared.end()) {
     ++sst->string_count;
-    last = &*it;
+    remember(&*it);
     return it->second;
   }
   const auto it = stream.shared.emplace(std::string(text), 0).first;
@@ -46,7 +56,7 @@ std::uint32_t shared_index(SheetStream& stream, std::size_t col, std::string_vie
     throw std::bad_alloc();
   }
   it->second = element->index;
-  last = &*it;
+  remember(&*it);
   return element->index;
 }
 
