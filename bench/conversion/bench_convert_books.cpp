@@ -1,6 +1,7 @@
 // Converts one statement alone and again reconciled with generated books of N and N/2 lines,
-// each in a child process of its own, and prints the time and peak memory of each, the time
-// reconciling takes against converting alone, and the memory each books line adds.
+// each in a child process of its own (RUNS times each, in turn), and prints the median time and
+// peak memory of each, the time reconciling takes against converting alone (the median of the
+// runs' ratios), and the memory each books line adds.
 //
 //   bench_convert_books STATEMENT.pdf [LINES] [RUNS] [KEEP.csv]
 //
@@ -8,6 +9,7 @@
 // an empty ledger): copies dated a few days later, some a rupee off, some in the next quarter,
 // some named by party instead of TAN, and lines of deductors the statement does not know.
 // KEEP.csv, when given, receives a copy of the full books file, to time the programs with.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,36 +109,54 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const std::string out = (dir / "out.xlsx").string();
 
-  // The statement's lines, through a reconciliation with a ledger of no lines.
-  std::ofstream(dir / "empty.csv") << "Date,TAN,TDS\n";
-  fa::BooksRequest empty{(dir / "empty.csv").string(), std::nullopt, "", std::nullopt, 100};
-  const fa::Reconciliation seen = *fa::convert(pdf, out, std::nullopt, {}, empty).reconciliation;
-  write_books(dir / "books.csv", seen, count);
-  write_books(dir / "half.csv", seen, count / 2);
+  // The statement's lines, through a reconciliation with a ledger of no lines. Its memory goes
+  // back before any run: each child starts from this process, and would carry it.
+  std::size_t credit_lines = 0;
+  {
+    std::ofstream(dir / "empty.csv") << "Date,TAN,TDS\n";
+    fa::BooksRequest empty{(dir / "empty.csv").string(), std::nullopt, "", std::nullopt, 100};
+    const fa::Reconciliation seen =
+        *fa::convert(pdf, out, std::nullopt, {}, empty).reconciliation;
+    credit_lines = static_cast<std::size_t>(seen.statement.lines);
+    write_books(dir / "books.csv", seen, count);
+    write_books(dir / "half.csv", seen, count / 2);
+  }
+  malloc_trim(0);
   if (argc > 4) fs::copy_file(dir / "books.csv", argv[4], fs::copy_options::overwrite_existing);
   fa::BooksRequest full{(dir / "books.csv").string(), std::nullopt, "", std::nullopt, 100};
   fa::BooksRequest half{(dir / "half.csv").string(), std::nullopt, "", std::nullopt, 100};
 
-  auto median = [&](const std::optional<fa::BooksRequest>& books) {
-    std::vector<Figures> all;
-    for (int i = 0; i < runs; ++i) all.push_back(measure(pdf, out, books));
+  // The three kinds of run in turn, so that a machine whose speed drifts slows each alike; the
+  // ratio is taken run by run.
+  std::vector<Figures> alone_runs, half_runs, all_runs;
+  std::vector<double> ratios;
+  for (int i = 0; i < runs; ++i) {
+    alone_runs.push_back(measure(pdf, out, std::nullopt));
+    half_runs.push_back(measure(pdf, out, half));
+    all_runs.push_back(measure(pdf, out, full));
+    ratios.push_back(all_runs.back().seconds / alone_runs.back().seconds);
+  }
+  fs::remove_all(dir);
+  auto median = [](std::vector<Figures> all) {
     std::sort(all.begin(), all.end(),
               [](const Figures& a, const Figures& b) { return a.seconds < b.seconds; });
     return all[all.size() / 2];
   };
-  const Figures alone = median(std::nullopt), with_half = median(half), with_all = median(full);
-  fs::remove_all(dir);
-  if (alone.seconds < 0 || with_half.seconds < 0 || with_all.seconds < 0) return 1;
+  const Figures alone = median(alone_runs), with_half = median(half_runs),
+                with_all = median(all_runs);
+  std::sort(ratios.begin(), ratios.end());
+  if (alone.seconds < 0 || with_half.seconds < 0 || with_all.seconds < 0 || ratios.front() < 0)
+    return 1;
 
-  std::printf("statement              %s (%zu credit lines)\n", pdf.c_str(),
-              static_cast<std::size_t>(seen.statement.lines));
+  std::printf("statement              %s (%zu credit lines)\n", pdf.c_str(), credit_lines);
   std::printf("convert alone          %.3f s, peak %.1f MB\n", alone.seconds, alone.peak_mb);
   std::printf("with %7zu books lines %.3f s, peak %.1f MB\n", count / 2, with_half.seconds,
               with_half.peak_mb);
   std::printf("with %7zu books lines %.3f s, peak %.1f MB\n", count, with_all.seconds,
               with_all.peak_mb);
-  std::printf("time with books/alone  %.2fx (at most 1.5x wanted)\n",
-              with_all.seconds / alone.seconds);
+  std::printf("time with books/alone  %.2fx, run by run (%d runs: %.2fx to %.2fx; at most 1.5x "
+              "wanted)\n",
+              ratios[ratios.size() / 2], runs, ratios.front(), ratios.back());
   std::printf(
       "memory per books line  %.0f bytes (first half), %.0f bytes (second half)\n",
       (with_half.peak_mb - alone.peak_mb) * 1048576.0 / static_cast<double>(count / 2),
