@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
   {
     std::ofstream(dir / "empty.csv") << "Date,TAN,TDS\n";
     fa::BooksRequest empty{(dir / "empty.csv").string(), std::nullopt, "", std::nullopt, 100};
-    const fa::Reconciliation seen =
-        *fa::convert(pdf, out, std::nullopt, {}, empty).reconciliation;
+    const fa::Reconciliation seen = *fa::convert(pdf, out, std::nullopt, {}, empty).reconciliation;
     credit_lines = static_cast<std::size_t>(seen.statement.lines);
     write_books(dir / "books.csv", seen, count);
     write_books(dir / "half.csv", seen, count / 2);
@@ -154,9 +153,10 @@ int main(int argc, char** argv) {
               with_half.peak_mb);
   std::printf("with %7zu books lines %.3f s, peak %.1f MB\n", count, with_all.seconds,
               with_all.peak_mb);
-  std::printf("time with books/alone  %.2fx, run by run (%d runs: %.2fx to %.2fx; at most 1.5x "
-              "wanted)\n",
-              ratios[ratios.size() / 2], runs, ratios.front(), ratios.back());
+  std::printf(
+      "time with books/alone  %.2fx, run by run (%d runs: %.2fx to %.2fx; at most 1.5x "
+      "wanted)\n",
+      ratios[ratios.size() / 2], runs, ratios.front(), ratios.back());
   std::printf(
       "memory per books line  %.0f bytes (first half), %.0f bytes (second half)\n",
       (with_half.peak_mb - alone.peak_mb) * 1048576.0 / static_cast<double>(count / 2),
