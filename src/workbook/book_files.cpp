@@ -50,6 +50,11 @@ ssize_t cookie_read(void* c, char* buf, size_t size) {
     // The library reads a sheet's rows back only to copy them into the sheet's part.
     cookie->read_back = true;
     cookie->held_back = cookie->packer->hold_back(cookie->rows);
+    // Nothing reads the rows' file again: it is emptied beside the close rather than in it.
+    if (cookie->held_back) {
+      const int copy = ::dup(cookie->fd);
+      if (copy >= 0) cookie->packer->discard(copy);
+    }
   }
   if (cookie->held_back) return 0;
   if (part_tap && cookie->checker && !part_tap->checker) {

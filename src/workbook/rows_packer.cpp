@@ -223,6 +223,15 @@ bool RowsPacker::hold_back(const std::shared_ptr<Rows>& rows) {
   return true;
 }
 
+void RowsPacker::discard(int fd) {
+  bool posted = false;
+  try {
+    posted = queue_.push(Message{Message::Kind::discard, nullptr, {}, fd});
+  } catch (...) {
+  }
+  if (!posted) ::close(fd);
+}
+
 const PackedRows* RowsPacker::finish(const std::string& entry) {
   std::shared_ptr<Rows> rows;
   {
@@ -251,6 +260,12 @@ void RowsPacker::run() {
   for (;;) {
     Message message = queue_.pop();
     if (message.kind == Message::Kind::stop) return;
+    if (message.kind == Message::Kind::discard) {
+      while (::ftruncate(message.fd, 0) != 0 && errno == EINTR) {
+      }
+      ::close(message.fd);
+      continue;
+    }
     Rows& rows = *message.rows;
     switch (message.kind) {
       case Message::Kind::data:
@@ -273,6 +288,7 @@ void RowsPacker::run() {
         ended_.notify_all();
         break;
       }
+      case Message::Kind::discard:  // taken above
       case Message::Kind::stop:
         return;
     }

@@ -102,6 +102,12 @@ class RowsPacker {
   // more. false: the library copies the rows as usual. Throws nothing.
   bool hold_back(const std::shared_ptr<Rows>& rows);
 
+  // Empties the file fd and closes it, on the packer's thread. fd must be a descriptor of its own
+  // (a dup) of a rows file held back: nothing reads that file again, and freeing its pages there
+  // (a long sheet's rows are a hundred megabytes) spares the closing thread the time. Throws
+  // nothing; fd is closed in any case, the file left as it is when emptying it fails.
+  void discard(int fd);
+
   // Ends the rows of entry and waits until they are compressed: gives them, or null when entry
   // has no rows here, none were written, or they are spoiled (never for rows held back). Call from
   // the thread that closes the book, once the library has read entry's rows file back.
@@ -117,9 +123,10 @@ class RowsPacker {
 
  private:
   struct Message {
-    enum class Kind { data, pause, end, stop } kind = Kind::data;
+    enum class Kind { data, pause, end, discard, stop } kind = Kind::data;
     std::shared_ptr<Rows> rows;
     std::string bytes;
+    int fd = -1;  // discard's
   };
   void run();
   void flush(const std::shared_ptr<Rows>& rows);  // posts the bytes gathered for rows, if any

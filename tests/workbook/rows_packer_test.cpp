@@ -238,6 +238,12 @@ TEST(RowsPacker, ARowsFileHeldBackReadsEmptyAndRefusesMoreRows) {
   char buffer[64];
   EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, file), 0u);  // the library copies nothing
   EXPECT_EQ(record->first_error.load(), 0);
+  // The file is emptied on the packer's thread: once rows given to it after are done, so is that.
+  const auto after = record->packer->start("after");
+  record->packer->feed(after, rows.data(), rows.size());
+  ASSERT_NE(record->packer->finish("after"), nullptr);
+  ASSERT_EQ(std::fseek(file, 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(file), 0);
   // Rows added now could not reach the part: the book fails.
   std::fwrite(rows.data(), 1, rows.size(), file);
   EXPECT_NE(std::fflush(file), 0);
