@@ -197,19 +197,30 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
   PartySheets party_sheets = add_party_sheets(book, tally, views);
   std::atomic<bool> stop = false;
   std::promise<void> own_sheets_done;
-  std::future<Reconciliation> matching;
+  // The matching's result, whole once `matched` is ready: the Index sheet is written from it
+  // while the second thread still writes the reconciliation's sheets from it (both only read).
+  std::optional<Reconciliation> reconciliation;
+  std::promise<void> matched;
+  std::future<void> matching;
   if (recon) {
     const ReconSheets recon_sheets = add_recon_sheets(book);
     matching = std::async(
         std::launch::async, [&, recon_sheets, done = own_sheets_done.get_future().share()] {
           static const std::vector<MapEntry> NO_MAP;
-          if (recon->ready) recon->ready();
-          Reconciliation r = reconcile(std::move(*side), *recon->books,
-                                       recon->map ? *recon->map : NO_MAP, recon->tolerance);
-          write_recon_sheets(book, recon_sheets, r, views.fy_start, done, &stop);
-          return r;
+          try {
+            if (recon->ready) recon->ready();
+            reconciliation.emplace(reconcile(std::move(*side), *recon->books,
+                                             recon->map ? *recon->map : NO_MAP, recon->tolerance));
+          } catch (...) {
+            matched.set_exception(std::current_exception());
+            return;
+          }
+          matched.set_value();
+          write_recon_sheets(book, recon_sheets, *reconciliation, views.fy_start, done, &stop);
         });
   }
+  std::vector<StatusTotal> status;
+  Checks checks;
   {
     // However this thread leaves its sheets, the second one is told: stopped on a failure, and
     // free to make formats of its own once this thread is done with the library.
@@ -227,20 +238,22 @@ BuiltWorkbook build_workbook(const Layout& layout, const PartSource& source, con
         write_part_sheet(book, part_sheets[k], layout, source, tally.parts[k], columns[k]);
     }
     write_party_sheets(book, party_sheets, source, tally, views);
+
+    // The Index sheet last, once the matching is done (the second thread may still be writing
+    // its sheets): its formats are made before the second thread may make any of its own.
+    status = status_totals(views, legend);
+    checks = statement_checks(document, tally);
+    if (recon) {
+      matched.get_future().get();  // the books' or the matching's failure
+      merge_checks(checks, reconciliation->checks);
+    }
+    Sheet index =
+        index_sheet(tally, meta, checks, status, reconciliation ? &*reconciliation : nullptr);
+    index.gridlines = true;
+    write_sheet(book, index_ws, std::move(index));
     done.ok = true;
   }
-  std::vector<StatusTotal> status = status_totals(views, legend);
-
-  Checks checks = statement_checks(document, tally);
-  std::optional<Reconciliation> reconciliation;
-  if (recon) {
-    reconciliation = matching.get();
-    merge_checks(checks, reconciliation->checks);
-  }
-  Sheet index =
-      index_sheet(tally, meta, checks, status, reconciliation ? &*reconciliation : nullptr);
-  index.gridlines = true;
-  write_sheet(book, index_ws, std::move(index));
+  if (recon) matching.get();  // the reconciliation's sheets written, or their failure
 
   const std::vector<CheckedPart> packed = close_book(book);
   verify_book(pending.fd, plan.shown, plan.folder, packed);
